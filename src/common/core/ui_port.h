@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace core {
+
+// How services talk to the user without knowing any widget. The application installs the real
+// boxes (console and windows); tests install a recording port that answers from a script.
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Console message box: red box, three seconds or a key.
+    virtual void msgBox(const QString& message) = 0;
+    // Alert box: one line per ";"-separated piece, waits for Enter or Esc.
+    virtual void alert(const QString& message) = 0;
+    // Console yes/no question answered with S or N.
+    virtual bool confirm(const QString& question, bool showConfirmLine = false) = 0;
+    // Window message boxes.
+    virtual void infoBox(const QString& message) = 0;
+    virtual void stopBox(const QString& message) = 0;
+    virtual bool yesNo(const QString& question) = 0;
+    // Timed message window; seconds 0 waits for the user.
+    virtual void msgInfo2(const QString& message, const QString& title = QStringLiteral("Sistema"),
+                          int seconds = 0) = 0;
+    // Console text viewer (scrolling, Esc closes).
+    virtual void textViewer(const QString& text) = 0;
+    // Read-only text window.
+    virtual void textWindow(const QString& text, const QString& title = QStringLiteral("Ver")) = 0;
+    // Progress window: stays open while the caller works; a second open while one is open does
+    // nothing.
+    virtual void progressOpen(const QString& title = QStringLiteral("Sistema"),
+                              const QString& text = QStringLiteral("Procesando...")) = 0;
+    virtual void progressClose() = 0;
+};
+
+} // namespace core

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "sql/connection.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "core/ui_port.h"
+
+#include <QString>
+#include <memory>
+
+namespace common {
+
+// What login leaves behind for every screen: who works, in which company, where.
+struct UserContext {
+    QString codUsuario;                                 // login, trimmed, lower case
+    QString codEmpresa;                                 // three digits, as typed
+    QString empresa;                                    // company display name
+    QString bdEmpresa;                                  // company schema
+    QString carpetaTemp = QStringLiteral("temp/");      // temporary work files, under workDir
+    QString difHoraria = QStringLiteral("05:00:00");    // hours of difference to the server
+    bool esConexLocal = false;                          // server choice 1 or 2
+};
+
+// The working session: user context, the one server connection, settings, the UI port and the
+// clock. Every service takes it first.
+class Session {
+public:
+    Session(core::Settings settings, core::Ui& ui, core::Clock& clock);
+
+    UserContext user;
+
+    sql::Connection& db() { return *m_db; }
+    // Replaces the connection (reconnection); the old one is closed.
+    void setConnection(std::unique_ptr<sql::Connection> connection);
+
+    const core::Settings& settings() const { return m_settings; }
+    core::Settings& settings() { return m_settings; }
+    core::Ui& ui() { return *m_ui; }
+    void setUi(core::Ui& ui) { m_ui = &ui; }
+    core::Clock& clock() { return *m_clock; }
+
+    // The folder for temporary work files, with a trailing slash.
+    QString tempFolder() const;
+
+private:
+    core::Settings m_settings;
+    core::Ui* m_ui;
+    core::Clock* m_clock;
+    std::unique_ptr<sql::Connection> m_db;
+};
+
+} // namespace common

@@ -1,0 +1,89 @@
+#include "support/db_fixture.h"
+
+#include "sql/statements.h"
+
+#include <mysql.h>
+
+#include <QFile>
+#include <mutex>
+
+namespace testsupport {
+
+const core::Settings& testSettings() {
+    static const std::optional<core::Settings> settings = [] {
+        QString error;
+        auto s = core::Settings::load(core::Settings::defaultPath(), &error);
+        if (!s) qFatal("%s (start the test server with scripts/db start)", qPrintable(error));
+        return s;
+    }();
+    return *settings;
+}
+
+QString sourceDir() { return QStringLiteral(ORVAN_SOURCE_DIR); }
+
+bool runScript(const QString& schema, const QString& script, QString* error) {
+    const core::Settings& s = testSettings();
+    MYSQL* m = mysql_init(nullptr);
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const QByteArray host = s.serverLocal.toUtf8(), user = s.dbUser.toUtf8(),
+                     pass = s.dbPassword.toUtf8(), db = schema.toUtf8();
+    bool ok = mysql_real_connect(m, host.constData(), user.constData(), pass.constData(),
+                                 db.isEmpty() ? nullptr : db.constData(), s.port, nullptr,
+                                 CLIENT_MULTI_STATEMENTS) != nullptr;
+    if (ok) {
+        const QByteArray text = script.toUtf8();
+        ok = mysql_real_query(m, text.constData(), static_cast<unsigned long>(text.size())) == 0;
+        // Drain every result; stop at the first failing statement.
+        while (ok) {
+            if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
+            const int next = mysql_next_result(m);
+            if (next > 0) ok = false;
+            if (next != 0) break;
+        }
+    }
+    if (!ok && error) *error = QString::fromUtf8(mysql_error(m));
+    mysql_close(m);
+    return ok;
+}
+
+extern const char* const kScratchSchema; // one per test program
+
+QString scratchSchema() {
+    static const QString name = QString::fromLatin1(kScratchSchema);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QFile f(sourceDir() + QStringLiteral("/db/schema/company.sql"));
+        if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read db/schema/company.sql");
+        const QString ddl = QString::fromUtf8(f.readAll());
+        QString error;
+        if (!runScript(QString(),
+                       QStringLiteral("drop database if exists %1; create database %1").arg(name),
+                       &error))
+            qFatal("cannot create scratch schema %s: %s", qPrintable(name), qPrintable(error));
+        if (!runScript(name, ddl, &error))
+            qFatal("cannot load company.sql into %s: %s", qPrintable(name), qPrintable(error));
+    });
+    return name;
+}
+
+void DbTest::SetUp() {
+    session = std::make_unique<common::Session>(testSettings(), ui, clock);
+    session->setConnection(newConnection());
+    ASSERT_TRUE(db().isOpen()) << db().peekErrorText().toStdString();
+}
+
+std::unique_ptr<sql::Connection> DbTest::newConnection() {
+    auto c = sql::connectTo(testSettings(), testSettings().serverLocal);
+    if (c->isOpen()) c->selectSchema(scratchSchema());
+    return c;
+}
+
+void DbTest::exec(const sql::Sql& statement) {
+    sql::Result r = db().run(statement);
+    ASSERT_FALSE(r.errorFlag()) << statement.str().toStdString() << ": "
+                                << r.errorText().toStdString();
+}
+
+} // namespace testsupport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/settings.h"
+#include "sql/session.h"
+#include "sql/sql.h"
+#include "support/recording_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testsupport {
+
+// Settings of the test server (ORVAN_CONFIG, written by scripts/db). Fails the test when absent.
+const core::Settings& testSettings();
+QString sourceDir();
+
+// Runs a script of several statements in the given schema on a private connection.
+bool runScript(const QString& schema, const QString& script, QString* error = nullptr);
+
+// The scratch schema of this test program: made afresh from db/schema/company.sql on first use.
+QString scratchSchema();
+
+// A session on the test server (scratch schema selected) with a recording UI and a manual clock.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    sql::Connection& db() { return session->db(); }
+    // Runs a statement that must succeed.
+    void exec(const sql::Sql& statement);
+    // A new connection of its own on the scratch schema.
+    std::unique_ptr<sql::Connection> newConnection();
+
+    core::ManualClock clock;
+    RecordingUi ui;
+    std::unique_ptr<common::Session> session;
+};
+
+} // namespace testsupport

@@ -19,7 +19,9 @@ const core::Settings& testSettings() {
     return *settings;
 }
 
-QString sourceDir() { return QStringLiteral(ORVAN_SOURCE_DIR); }
+QString sourceDir() {
+    return QStringLiteral(ORVAN_SOURCE_DIR);
+}
 
 bool runScript(const QString& schema, const QString& script, QString* error) {
     const core::Settings& s = testSettings();

@@ -4,7 +4,8 @@ namespace testsupport {
 
 QStringList RecordingUi::lines() const {
     QStringList out;
-    for (const auto& m : messages) out << m.kind + QStringLiteral(": ") + m.text;
+    for (const auto& m : messages)
+        out << m.kind + QStringLiteral(": ") + m.text;
     return out;
 }
 

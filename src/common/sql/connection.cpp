@@ -14,7 +14,8 @@ enum TypeClass : unsigned char { Boolean, Number, DateClass, PaddedText, PlainTe
 
 TypeClass classify(const MYSQL_FIELD& f) {
     switch (f.type) {
-    case MYSQL_TYPE_TINY: return Boolean;
+    case MYSQL_TYPE_TINY:
+        return Boolean;
     case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_LONG:
     case MYSQL_TYPE_INT24:
@@ -22,18 +23,23 @@ TypeClass classify(const MYSQL_FIELD& f) {
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: return Number;
+    case MYSQL_TYPE_DOUBLE:
+        return Number;
     case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE: return DateClass;
+    case MYSQL_TYPE_NEWDATE:
+        return DateClass;
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:
     case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_DATETIME: return PaddedText;
+    case MYSQL_TYPE_DATETIME:
+        return PaddedText;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: return PlainText;
-    default: return Other;
+    case MYSQL_TYPE_BLOB:
+        return PlainText;
+    default:
+        return Other;
     }
 }
 
@@ -60,7 +66,9 @@ QDate parseDate(const char* s, unsigned long n) {
 // ---------------------------------------------------------------------------------------------
 // Row
 
-int Row::size() const { return m_result ? m_result->fieldCount() : 0; }
+int Row::size() const {
+    return m_result ? m_result->fieldCount() : 0;
+}
 
 Value Row::at(int pos) const {
     if (!m_result || pos < 0 || pos >= m_result->fieldCount()) return Value();
@@ -78,9 +86,13 @@ Value Row::value(const QString& name) const {
 
 Result::Result() = default;
 
-Result::~Result() { release(); }
+Result::~Result() {
+    release();
+}
 
-Result::Result(Result&& o) noexcept { *this = std::move(o); }
+Result::Result(Result&& o) noexcept {
+    *this = std::move(o);
+}
 
 Result& Result::operator=(Result&& o) noexcept {
     if (this == &o) return *this;
@@ -167,9 +179,13 @@ void Result::skip(qint64 n) {
     fetchCurrent();
 }
 
-Value Result::value(const QString& name) const { return m_row.value(name); }
+Value Result::value(const QString& name) const {
+    return m_row.value(name);
+}
 
-Value Result::value(int position) const { return m_row.at(position - 1); }
+Value Result::value(int position) const {
+    return m_row.at(position - 1);
+}
 
 void Result::release() {
     if (m_res) {
@@ -182,11 +198,15 @@ void Result::release() {
 Value Result::typed(int pos, const char* data, unsigned long length) const {
     const auto cls = static_cast<TypeClass>(m_typeClass[static_cast<size_t>(pos)]);
     switch (cls) {
-    case Boolean: return Value::boolean(data && std::strtol(data, nullptr, 10) != 0);
-    case Number: return Value::number(data ? std::strtod(data, nullptr) : 0.0);
-    case DateClass: return Value::date(data ? parseDate(data, length) : QDate());
+    case Boolean:
+        return Value::boolean(data && std::strtol(data, nullptr, 10) != 0);
+    case Number:
+        return Value::number(data ? std::strtod(data, nullptr) : 0.0);
+    case DateClass:
+        return Value::date(data ? parseDate(data, length) : QDate());
     case PaddedText: {
-        QString t = data ? QString::fromUtf8(data, static_cast<qsizetype>(length)) : QString();
+        if (!data) return Value::text(QString());
+        QString t = QString::fromUtf8(data, static_cast<qsizetype>(length));
         const auto width = static_cast<qsizetype>(m_fields[static_cast<size_t>(pos)].width);
         if (t.size() < width) t.append(QString(width - t.size(), QLatin1Char(' ')));
         return Value::text(std::move(t));
@@ -194,7 +214,8 @@ Value Result::typed(int pos, const char* data, unsigned long length) const {
     case PlainText:
         return Value::text(data ? QString::fromUtf8(data, static_cast<qsizetype>(length))
                                 : QString());
-    case Other: break;
+    case Other:
+        break;
     }
     if (!data) return Value();
     return Value::text(QString::fromUtf8(data, static_cast<qsizetype>(length)));
@@ -205,7 +226,9 @@ Value Result::typed(int pos, const char* data, unsigned long length) const {
 
 Connection::Connection() = default;
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::close() {
     if (m_mysql) {
@@ -325,14 +348,12 @@ Result Connection::run(const Sql& statement) {
         return failed(m_localError);
     }
     ++m_statements;
-    if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) !=
-        0)
+    if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
         return failed(QString::fromUtf8(mysql_error(m_mysql)));
 
     MYSQL_RES* res = mysql_store_result(m_mysql);
     if (!res) {
-        if (mysql_field_count(m_mysql) != 0)
-            return failed(QString::fromUtf8(mysql_error(m_mysql)));
+        if (mysql_field_count(m_mysql) != 0) return failed(QString::fromUtf8(mysql_error(m_mysql)));
         // insert, update, delete: no rows
         m_affected = static_cast<qint64>(mysql_affected_rows(m_mysql));
         const my_ulonglong id = mysql_insert_id(m_mysql);

@@ -20,8 +20,8 @@ class Result;
 struct Field {
     QString name;
     QString table;
-    int type = 0;              // enum_field_types
-    unsigned long width = 0;   // declared width in characters
+    int type = 0;            // enum_field_types
+    unsigned long width = 0; // declared width in characters
     unsigned long maxWidth = 0;
     unsigned flags = 0;
     unsigned decimals = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sql/connection.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/ui_port.h"
+#include "sql/connection.h"
 
 #include <QString>
 #include <memory>
@@ -12,13 +12,13 @@ namespace common {
 
 // What login leaves behind for every screen: who works, in which company, where.
 struct UserContext {
-    QString codUsuario;                                 // login, trimmed, lower case
-    QString codEmpresa;                                 // three digits, as typed
-    QString empresa;                                    // company display name
-    QString bdEmpresa;                                  // company schema
-    QString carpetaTemp = QStringLiteral("temp/");      // temporary work files, under workDir
-    QString difHoraria = QStringLiteral("05:00:00");    // hours of difference to the server
-    bool esConexLocal = false;                          // server choice 1 or 2
+    QString codUsuario;                              // login, trimmed, lower case
+    QString codEmpresa;                              // three digits, as typed
+    QString empresa;                                 // company display name
+    QString bdEmpresa;                               // company schema
+    QString carpetaTemp = QStringLiteral("temp/");   // temporary work files, under workDir
+    QString difHoraria = QStringLiteral("05:00:00"); // hours of difference to the server
+    bool esConexLocal = false;                       // server choice 1 or 2
 };
 
 // The working session: user context, the one server connection, settings, the UI port and the

@@ -9,14 +9,29 @@ QString escape(QStringView text) {
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case 0: out += QLatin1String("\\0"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case 0x1a: out += QLatin1String("\\Z"); break;
-        default: out += c;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\'':
+            out += QLatin1String("\\'");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case 0x1a:
+            out += QLatin1String("\\Z");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -102,10 +117,18 @@ Sql& Sql::operator<<(const Bool& v) {
     return *this;
 }
 
-Sql& Sql::operator<<(int v) { return *this << static_cast<long long>(v); }
-Sql& Sql::operator<<(unsigned v) { return *this << static_cast<unsigned long long>(v); }
-Sql& Sql::operator<<(long v) { return *this << static_cast<long long>(v); }
-Sql& Sql::operator<<(unsigned long v) { return *this << static_cast<unsigned long long>(v); }
+Sql& Sql::operator<<(int v) {
+    return *this << static_cast<long long>(v);
+}
+Sql& Sql::operator<<(unsigned v) {
+    return *this << static_cast<unsigned long long>(v);
+}
+Sql& Sql::operator<<(long v) {
+    return *this << static_cast<long long>(v);
+}
+Sql& Sql::operator<<(unsigned long v) {
+    return *this << static_cast<unsigned long long>(v);
+}
 
 Sql& Sql::operator<<(long long v) {
     m_text += QString::number(v);

@@ -34,12 +34,24 @@ struct Bool {
     bool value;
 };
 
-inline Text text(QString v) { return Text{std::move(v)}; }
-inline Like likePrefix(QString v) { return Like{std::move(v), true}; }
-inline Like likeContains(QString v) { return Like{std::move(v), false}; }
-inline Ident ident(QString v) { return Ident{std::move(v)}; }
-inline Date date(QDate v) { return Date{v}; }
-inline Bool boolean(bool v) { return Bool{v}; }
+inline Text text(QString v) {
+    return Text{std::move(v)};
+}
+inline Like likePrefix(QString v) {
+    return Like{std::move(v), true};
+}
+inline Like likeContains(QString v) {
+    return Like{std::move(v), false};
+}
+inline Ident ident(QString v) {
+    return Ident{std::move(v)};
+}
+inline Date date(QDate v) {
+    return Date{v};
+}
+inline Bool boolean(bool v) {
+    return Bool{v};
+}
 
 // A statement under construction. Literal pieces are the program's own text (string literals);
 // every value goes through one of the wrappers above. A name that fails the identifier check

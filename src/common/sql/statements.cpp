@@ -25,7 +25,8 @@ std::vector<ValueRow> SQL_SELECTARR(common::Session& s, const Sql& statement) {
         const Row row = r.row();
         ValueRow values;
         values.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) values.push_back(row.at(i));
+        for (int i = 0; i < n; ++i)
+            values.push_back(row.at(i));
         rows.push_back(std::move(values));
         r.skip();
     }
@@ -42,7 +43,8 @@ std::vector<HashRow> SQL_SELECTARRHASH(common::Session& s, const Sql& statement)
         const Row row = r.row();
         HashRow values;
         values.reserve(n);
-        for (int i = 0; i < n; ++i) values.insert(r.fields()[static_cast<size_t>(i)].name, row.at(i));
+        for (int i = 0; i < n; ++i)
+            values.insert(r.fields()[static_cast<size_t>(i)].name, row.at(i));
         rows.push_back(std::move(values));
         r.skip();
     }
@@ -86,7 +88,9 @@ quint64 LAST_ID(common::Session& s) {
     return s.db().lastInsertId();
 }
 
-QString DATATOSQL(const QString& text) { return escape(text); }
+QString DATATOSQL(const QString& text) {
+    return escape(text);
+}
 
 std::unique_ptr<Connection> connectTo(const core::Settings& settings, const QString& server) {
     auto c = std::make_unique<Connection>();
@@ -94,8 +98,7 @@ std::unique_ptr<Connection> connectTo(const core::Settings& settings, const QStr
     return c;
 }
 
-bool RECONECTAR(common::Session& s, const QString& server, const QString& schema,
-                bool announce) {
+bool RECONECTAR(common::Session& s, const QString& server, const QString& schema, bool announce) {
     s.ui().progressOpen(QStringLiteral("Sistemas"), QStringLiteral("Conectando con servidor..."));
     s.setConnection(connectTo(s.settings(), server));
     s.ui().progressClose();

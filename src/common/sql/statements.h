@@ -33,7 +33,9 @@ bool EJECUTA_SQL(common::Session& s, const Sql& statement, bool showError = true
 // The auto-increment key of the last insert made on this connection; 0 (after an alert) when
 // there is no connection.
 quint64 LAST_ID(common::Session& s);
-inline quint64 NUEVACLAVE(common::Session& s) { return LAST_ID(s); }
+inline quint64 NUEVACLAVE(common::Session& s) {
+    return LAST_ID(s);
+}
 
 // The text escaped for use between single quotes.
 QString DATATOSQL(const QString& text);

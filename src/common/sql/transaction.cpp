@@ -8,7 +8,9 @@ Transaction::Transaction(Connection& db) : m_db(db) {
     m_active = !m_db.run("start transaction").errorFlag();
 }
 
-Transaction::~Transaction() { rollback(); }
+Transaction::~Transaction() {
+    rollback();
+}
 
 bool Transaction::commit() {
     if (!m_active) return false;

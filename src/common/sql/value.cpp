@@ -36,13 +36,16 @@ Value Value::text(QString t) {
 bool Value::toBool() const {
     switch (m_kind) {
     case Kind::Boolean:
-    case Kind::Number: return m_number != 0;
+    case Kind::Number:
+        return m_number != 0;
     case Kind::Text: {
         const QString t = m_text.trimmed();
         return t == QLatin1String("S") || t == QLatin1String("s") || t == QLatin1String("1");
     }
-    case Kind::Date: return m_date.isValid();
-    case Kind::None: break;
+    case Kind::Date:
+        return m_date.isValid();
+    case Kind::None:
+        break;
     }
     return false;
 }
@@ -50,24 +53,35 @@ bool Value::toBool() const {
 double Value::toDouble() const {
     switch (m_kind) {
     case Kind::Boolean:
-    case Kind::Number: return m_number;
-    case Kind::Text: return m_text.trimmed().toDouble();
-    default: return 0;
+    case Kind::Number:
+        return m_number;
+    case Kind::Text:
+        return m_text.trimmed().toDouble();
+    default:
+        return 0;
     }
 }
 
-qint64 Value::toInt() const { return static_cast<qint64>(std::llround(toDouble())); }
+qint64 Value::toInt() const {
+    return static_cast<qint64>(std::llround(toDouble()));
+}
 
-QDate Value::toDate() const { return m_kind == Kind::Date ? m_date : QDate(); }
+QDate Value::toDate() const {
+    return m_kind == Kind::Date ? m_date : QDate();
+}
 
 QString Value::toString() const {
     switch (m_kind) {
-    case Kind::Text: return m_text;
-    case Kind::Number: return formatNumber(m_number);
-    case Kind::Boolean: return m_number != 0 ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::Text:
+        return m_text;
+    case Kind::Number:
+        return formatNumber(m_number);
+    case Kind::Boolean:
+        return m_number != 0 ? QStringLiteral("true") : QStringLiteral("false");
     case Kind::Date:
         return m_date.isValid() ? m_date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-    case Kind::None: break;
+    case Kind::None:
+        break;
     }
     return QString();
 }
@@ -76,10 +90,14 @@ bool Value::operator==(const Value& other) const {
     if (m_kind != other.m_kind) return false;
     switch (m_kind) {
     case Kind::Boolean:
-    case Kind::Number: return m_number == other.m_number;
-    case Kind::Date: return m_date == other.m_date;
-    case Kind::Text: return m_text == other.m_text;
-    case Kind::None: return true;
+    case Kind::Number:
+        return m_number == other.m_number;
+    case Kind::Date:
+        return m_date == other.m_date;
+    case Kind::Text:
+        return m_text == other.m_text;
+    case Kind::None:
+        return true;
     }
     return false;
 }

@@ -89,3 +89,45 @@ void DbTest::exec(const sql::Sql& statement) {
 }
 
 } // namespace testsupport
+
+#include <QProcess>
+#include <QTcpServer>
+
+namespace testsupport {
+
+struct LinkProxy::Process {
+    QProcess process;
+};
+
+LinkProxy::LinkProxy(int cutAfter, int rttMs) : m_process(std::make_unique<Process>()) {
+    {
+        QTcpServer probe; // a free port
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+    }
+    const core::Settings& s = testSettings();
+    QStringList args{sourceDir() + QStringLiteral("/tests/support/link_proxy.py"),
+                     QStringLiteral("--listen"), QString::number(m_port), QStringLiteral("--to"),
+                     s.serverLocal + QLatin1Char(':') + QString::number(s.port)};
+    if (cutAfter >= 0) args << QStringLiteral("--cut-after") << QString::number(cutAfter);
+    if (rttMs > 0) args << QStringLiteral("--rtt-ms") << QString::number(rttMs);
+    m_process->process.start(QStringLiteral("python3"), args);
+    if (!m_process->process.waitForReadyRead(10000))
+        qFatal("link proxy did not start: %s",
+               m_process->process.readAllStandardError().constData());
+}
+
+LinkProxy::~LinkProxy() {
+    m_process->process.kill();
+    m_process->process.waitForFinished(5000);
+}
+
+std::unique_ptr<sql::Connection> LinkProxy::connect() const {
+    auto c = std::make_unique<sql::Connection>();
+    const core::Settings& s = testSettings();
+    if (c->open(QStringLiteral("127.0.0.1"), s.dbUser, s.dbPassword, m_port))
+        c->selectSchema(scratchSchema());
+    return c;
+}
+
+} // namespace testsupport

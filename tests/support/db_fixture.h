@@ -39,3 +39,26 @@ protected:
 };
 
 } // namespace testsupport
+
+namespace testsupport {
+
+// A relay in front of the test server (tests/support/link_proxy.py) that can cut the link
+// before a chosen statement or slow it down.
+class LinkProxy {
+public:
+    // cutAfter < 0: never cut.
+    explicit LinkProxy(int cutAfter = -1, int rttMs = 0);
+    ~LinkProxy();
+    LinkProxy(const LinkProxy&) = delete;
+    LinkProxy& operator=(const LinkProxy&) = delete;
+    unsigned port() const { return m_port; }
+    // A connection through the relay on the scratch schema.
+    std::unique_ptr<sql::Connection> connect() const;
+
+private:
+    struct Process;
+    std::unique_ptr<Process> m_process;
+    unsigned m_port = 0;
+};
+
+} // namespace testsupport

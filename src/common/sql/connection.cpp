@@ -76,6 +76,14 @@ Value Row::at(int pos) const {
     return m_result->typed(pos, m_data[pos], m_lengths[pos]);
 }
 
+Record Row::record() const {
+    Record out;
+    if (!m_result) return out;
+    for (int i = 0; i < m_result->fieldCount(); ++i)
+        out.append(m_result->fields()[static_cast<size_t>(i)].name, at(i));
+    return out;
+}
+
 Value Row::value(const QString& name) const {
     if (!m_result) return Value();
     return at(m_result->fieldIndex(name));

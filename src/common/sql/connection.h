@@ -37,6 +37,8 @@ public:
     // The typed value by column name, without regard to case; no value when no column matches.
     Value value(const QString& name) const;
     Value operator[](const QString& name) const { return value(name); }
+    // A copy that outlives the result.
+    Record record() const;
     int size() const;
     bool isNull() const { return m_result == nullptr; } // "no row at all"
 

@@ -5,6 +5,7 @@
 #include "core/ui_port.h"
 #include "sql/connection.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -41,6 +42,11 @@ public:
 
     // The folder for temporary work files, with a trailing slash.
     QString tempFolder() const;
+
+    // Resolved data sources: "company/table" -> "schema.table".
+    QHash<QString, QString> dataSources;
+    // The row left by the last RECORD_PRODUCTO / RECORD_INSUMO.
+    sql::Record fullRecord;
 
 private:
     core::Settings m_settings;

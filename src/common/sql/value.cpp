@@ -102,6 +102,13 @@ bool Value::operator==(const Value& other) const {
     return false;
 }
 
+Value Record::value(const QString& name) const {
+    const QString key = name.toLower();
+    for (size_t i = 0; i < m_names.size(); ++i)
+        if (m_names[i] == key) return m_values[i];
+    return Value();
+}
+
 QString formatNumber(double n) {
     if (!std::isfinite(n)) return QStringLiteral("0");
     if (n == 0) return QStringLiteral("0"); // also turns -0 into 0

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <vector>
 
 namespace sql {
 
@@ -38,6 +39,27 @@ private:
     double m_number = 0;
     QDate m_date;
     QString m_text;
+};
+
+// A copy of one result row that outlives its result: values by column name (case ignored).
+class Record {
+public:
+    void append(const QString& name, Value v) {
+        m_names.push_back(name.toLower());
+        m_values.push_back(std::move(v));
+    }
+    Value value(const QString& name) const;
+    Value operator[](const QString& name) const { return value(name); }
+    bool isEmpty() const { return m_values.empty(); }
+    int size() const { return static_cast<int>(m_values.size()); }
+    void clear() {
+        m_names.clear();
+        m_values.clear();
+    }
+
+private:
+    std::vector<QString> m_names;
+    std::vector<Value> m_values;
 };
 
 // Plain decimal with "." and no exponent, the shortest that reads back as the same number.

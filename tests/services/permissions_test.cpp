@@ -68,7 +68,7 @@ TEST_F(Permissions, WarehouseLists) {
         const char* list; // nullptr: no value
         bool allowed;
     } cases[] = {{"1,3,12", true}, {"  1,3,12  ", true}, {"13,31", false}, {"", false},
-                 {nullptr, false}, {"1, 3", false},     {",,3,", true}};
+                 {nullptr, false}, {"1, 3", false},      {",,3,", true}};
     for (const Case& c : cases) {
         if (c.list)
             exec(sql::Sql("update usuarios set acc_add_ajustes_stk=")
@@ -78,8 +78,9 @@ TEST_F(Permissions, WarehouseLists) {
         EXPECT_EQ(SISTEMA_PERMITE_BOD(*session, QStringLiteral("acc_add_ajustes_stk"), 3),
                   c.allowed)
             << (c.list ? c.list : "NULL");
-        EXPECT_EQ(shown(), c.allowed ? QStringList{}
-                                     : QStringList{QStringLiteral("Acceso no permitido para esta bodega")});
+        EXPECT_EQ(shown(),
+                  c.allowed ? QStringList{}
+                            : QStringList{QStringLiteral("Acceso no permitido para esta bodega")});
     }
     EXPECT_TRUE(SISTEMA_PERMITE_BOD(*session, QStringLiteral("acc_add_ajustes_stk"), 99,
                                     QStringLiteral("jefe")));

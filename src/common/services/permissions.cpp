@@ -32,22 +32,24 @@ struct Grant {
 Grant readGrant(Session& s, Box box, const QString& permission, const QString& login) {
     Grant g;
     if (!isPermissionName(permission)) {
-        show(s, box, QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
+        show(s, box,
+             QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
         return g;
     }
-    sql::Result r = s.db().run(
-        Sql("select n.l_activo, u.l_full_accesos, u.")
-        << sql::ident(permission)
-        << " as permiso from nombre_accesos n left join usuarios u on u.usuario="
-        << sql::text(login.trimmed()) << " where n.cod_acceso=" << sql::text(permission)
-        << " limit 1");
+    sql::Result r =
+        s.db().run(Sql("select n.l_activo, u.l_full_accesos, u.")
+                   << sql::ident(permission)
+                   << " as permiso from nombre_accesos n left join usuarios u on u.usuario="
+                   << sql::text(login.trimmed()) << " where n.cod_acceso=" << sql::text(permission)
+                   << " limit 1");
     if (r.errorFlag()) {
         // The column may be missing while the catalogue row is missing too: the catalogue speaks
         // first.
         sql::Result catalogue = s.db().run(
             Sql("select l_activo from nombre_accesos where cod_acceso=") << sql::text(permission));
         if (!catalogue.errorFlag() && catalogue.rowCount() == 0)
-            show(s, box, QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
+            show(s, box,
+                 QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
         else if (!catalogue.errorFlag() && !catalogue.value(1).toBool())
             show(s, box, QStringLiteral("Acceso desactivado para todos los usuarios"));
         else
@@ -55,7 +57,8 @@ Grant readGrant(Session& s, Box box, const QString& permission, const QString& l
         return g;
     }
     if (r.rowCount() == 0) {
-        show(s, box, QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
+        show(s, box,
+             QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
         return g;
     }
     if (!r.value(1).toBool()) {
@@ -77,7 +80,8 @@ bool warehouseTest(Session& s, Box box, const QString& permission, int warehouse
     const Grant g = readGrant(s, box, permission, who(s, login));
     if (!g.checked) return false;
     const bool allowed = g.full || warehouseListHolds(g.value.toString(), warehouse);
-    if (!allowed && showRefusal) show(s, box, QStringLiteral("Acceso no permitido para esta bodega"));
+    if (!allowed && showRefusal)
+        show(s, box, QStringLiteral("Acceso no permitido para esta bodega"));
     return allowed;
 }
 
@@ -112,8 +116,8 @@ bool SISTEMA_PERMITE(Session& s, const QString& permission, const QString& login
     return allowed;
 }
 
-bool SISTEMA_PERMITE_BOD(Session& s, const QString& permission, int warehouse,
-                         const QString& login, bool show) {
+bool SISTEMA_PERMITE_BOD(Session& s, const QString& permission, int warehouse, const QString& login,
+                         bool show) {
     return warehouseTest(s, Box::Console, permission, warehouse, login, show);
 }
 

@@ -168,13 +168,13 @@ bool EXISTE_ENSAYO(Session& s, const QString& code, bool warnExists, bool warnMi
                      QStringLiteral("Ensayo no existe"));
 }
 
-bool EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& specification,
+bool EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& especificacion,
                            bool warnExists, bool warnMissing) {
     return existence(s,
                      Sql("select 1 from ")
                          << origin(s, QStringLiteral("unidmed"))
                          << " where codi_prod =" << text(code.trimmed())
-                         << " and substring(codi_unid,1,3)=" << text(specification)
+                         << " and substring(codi_unid,1,3)=" << text(especificacion)
                          << " and substring(codi_unid,4,3)=space(03)"
                          << " limit 1",
                      warnExists, warnMissing, QStringLiteral("Especificación ya existe"),

@@ -35,7 +35,7 @@ bool EXISTE_USUARIO(Session& s, const QString& login, bool warnExists = false,
                     bool warnMissing = false);
 bool EXISTE_ENSAYO(Session& s, const QString& code, bool warnExists = false,
                    bool warnMissing = false);
-bool EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& specification,
+bool EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& especificacion,
                            bool warnExists = false, bool warnMissing = false);
 bool EXISTE_MONEDA(Session& s, int number, bool warnExists = false, bool warnMissing = false);
 

@@ -16,6 +16,9 @@ namespace sql {
 
 class Result;
 
+// Server error numbers callers act on.
+constexpr unsigned kErrorDuplicateKey = 1062;
+
 // One column of a result, as the client library reports it.
 struct Field {
     QString name;

@@ -1,18 +1,155 @@
 // Process entry of the ORVAN client.
+#include "console/clocks.h"
+#include "console/console.h"
+#include "console/console_ui.h"
+#include "console/console_widget.h"
+#include "console/dialog_script_driver.h"
+#include "console/exit_request.h"
+#include "console/key_script.h"
+#include "console/main_window.h"
 #include "core/settings.h"
+#include "sql/session.h"
+#include "window/fault_handler.h"
+#include "window/script_driver.h"
+#include "window/window_ui.h"
 
-#include <QCoreApplication>
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QMessageBox>
+#include <QShortcut>
 #include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The process set-up before the first screen.
+void setUpProcess(console::Console& con, common::Session& session) {
+    // Day and month names and the run-time texts are Spanish.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Chile));
+    con.setCursorShape(console::CursorShape::Hidden);
+    con.clearScreen();
+    // The start-up window stays two seconds; a key cuts the wait.
+    session.ui().progressOpen(QStringLiteral("Sistema ORVAN"),
+                              QStringLiteral("Iniciando sistema..."));
+    con.inkey(2000, console::Bindings::Ignore);
+    session.ui().progressClose();
+    con.setTitle(QStringLiteral("Sistema ORVAN"));
+    con.setRows(console::Console::kRows);
+    con.setColor(u"+g/n");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    window::GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ORVAN"));
     QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sistema ORVAN"));
+    parser.addHelpOption();
+    const QCommandLineOption keysOption(
+        QStringLiteral("keys"),
+        QStringLiteral(
+            "Types the keys of FILE instead of the keyboard and ends when they run out."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption logOption(
+        QStringLiteral("screen-log"),
+        QStringLiteral("With --keys: writes the screen to FILE at every wait for a key."),
+        QStringLiteral("FILE"));
+    parser.addOption(keysOption);
+    parser.addOption(logOption);
+    parser.process(app);
+    const QString keysFile = parser.value(keysOption);
+    const QString logFile = parser.value(logOption);
+    const bool scripted = !keysFile.isEmpty();
+    if (!logFile.isEmpty() && !scripted) {
+        err << "--screen-log needs --keys" << Qt::endl;
+        return 2;
+    }
+
     QString error;
     const auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
     if (!settings) {
         err << error << Qt::endl;
+        if (!scripted) QMessageBox::critical(nullptr, QStringLiteral("Sistema ORVAN"), error);
         return 1;
     }
-    return 0;
+
+    // A scripted run does not wait out message boxes and tones.
+    console::EventLoopClock realClock;
+    console::FastClock fastClock;
+    core::Clock& clock = scripted ? static_cast<core::Clock&>(fastClock) : realClock;
+
+    console::Console con(clock);
+    console::MainWindow window(con);
+    window.consoleWidget()->setBellEnabled(!scripted);
+    window::WindowUi windows(clock);
+    console::ConsoleUi ui(con, windows);
+    common::Session session(*settings, ui, clock);
+
+    // A programming fault ends the process through the error log; the orderly exit and the end
+    // of a key script are the program's own ways out.
+    window::FaultHandler faults(session);
+    faults.addCleanup([&con] { con.runExitCleanups(); });
+    faults.setProcessEnd([](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    });
+    faults.install();
+    app.setFaultHandler(&faults);
+    app.setPassThrough([](const std::exception& e) {
+        return dynamic_cast<const console::ExitRequest*>(&e) ||
+               dynamic_cast<const console::ScriptError*>(&e) ||
+               dynamic_cast<const console::ScriptExhausted*>(&e);
+    });
+
+    // In windows, Ctrl+F6 answers that there is no help; screens with help links bind it
+    // themselves.
+    QShortcut noHelp(QKeySequence(Qt::CTRL | Qt::Key_F6), &window,
+                     [&session] { session.ui().infoBox(QStringLiteral("Ayuda no definida")); });
+    noHelp.setContext(Qt::ApplicationShortcut);
+
+    std::unique_ptr<console::KeyScript> script;
+    std::unique_ptr<console::DialogScriptDriver> driver;
+    if (scripted) {
+        script = std::make_unique<console::KeyScript>(con);
+        if (!script->load(keysFile, &error) ||
+            (!logFile.isEmpty() && !script->openScreenLog(logFile, &error))) {
+            err << error << Qt::endl;
+            return 2;
+        }
+        // The window kit runs the window tokens ({click:btn_ok} ...) and describes the open
+        // windows in the screen log.
+        script->addTokenHandler(
+            window::script::tokenHandler([&script](const QString& fault) { script->fail(fault); }));
+        script->addLogProvider(window::script::logLines);
+        script->setEndOfKeys([] { throw console::ExitRequest(0); });
+        driver = std::make_unique<console::DialogScriptDriver>(*script);
+        driver->setTimedWindow(window::script::timedWindowMs);
+        driver->setOnStuck([&script] {
+            script->logError(QStringLiteral("a window does not close"));
+            std::_Exit(3);
+        });
+    }
+
+    window.show();
+    int code = 0;
+    try {
+        setUpProcess(con, session);
+        // The login takes over from here; until it does, the console waits for keys.
+        for (;;)
+            con.inkey();
+    } catch (const console::ExitRequest& request) {
+        code = request.code;
+    } catch (const console::ScriptError& fault) {
+        err << "key script: " << fault.what() << Qt::endl;
+        code = 2;
+    } catch (const std::exception& fault) {
+        faults.report(QString::fromLocal8Bit(fault.what()), window::FaultHandler::lastThrowStack());
+    }
+    if (script) script->logScreen(QStringLiteral("end"));
+    return code;
 }

@@ -1,0 +1,235 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+const Cell kOutside{};
+constexpr double kMsPerTick = 1000.0 / 18.2;
+} // namespace
+
+Console::Console(core::Clock& clock, int rows)
+    : m_clock(&clock), m_keyboard(clock), m_rows(std::max(1, rows)),
+      m_cells(static_cast<std::size_t>(m_rows * m_cols), Cell{QChar(u' '), m_colors.standard()}) {}
+
+void Console::setRows(int rows) {
+    rows = std::max(1, rows);
+    if (rows == m_rows) return;
+    std::vector<Cell> cells(static_cast<std::size_t>(rows * m_cols), Cell{QChar(u' '), standard()});
+    const int keep = std::min(rows, m_rows);
+    std::copy_n(m_cells.begin(), keep * m_cols, cells.begin());
+    m_cells = std::move(cells);
+    m_rows = rows;
+    m_cursor.row = std::min(m_cursor.row, m_rows - 1);
+    if (m_view) {
+        m_view->sizeChanged();
+        m_view->cursorChanged();
+    }
+}
+
+const Cell& Console::cell(int row, int col) const {
+    if (!inside(row, col)) return kOutside;
+    return m_cells[static_cast<std::size_t>(row * m_cols + col)];
+}
+
+QString Console::text(int row, int col, int length) const {
+    QString out;
+    if (row < 0 || row >= m_rows) return out;
+    const int from = std::max(0, col);
+    const int to = std::min(m_cols, col + length);
+    out.reserve(std::max(0, to - from));
+    for (int c = from; c < to; ++c)
+        out += cell(row, c).ch;
+    return out;
+}
+
+QStringList Console::lines() const {
+    QStringList out;
+    out.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r) {
+        QString line = rowText(r);
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1) == u' ')
+            --end;
+        line.truncate(end);
+        out << line;
+    }
+    return out;
+}
+
+QString Console::setColor(QStringView colours) {
+    const QString previous = m_colors.toString();
+    m_colors.apply(colours);
+    return previous;
+}
+
+void Console::write(int row, int col, QStringView text, Attr attr) {
+    const int length = static_cast<int>(text.size());
+    if (row >= 0 && row < m_rows) {
+        const int from = std::max(0, col);
+        const int to = std::min(m_cols, col + length);
+        for (int c = from; c < to; ++c)
+            at(row, c) = Cell{text[c - col], attr};
+        if (from < to) changed(row, from, row, to - 1);
+    }
+    m_cursor.row = std::clamp(row, 0, m_rows - 1);
+    m_cursor.col = std::clamp(col + length, 0, m_cols);
+    cursorMoved();
+}
+
+void Console::put(int row, int col, QChar ch, Attr attr) {
+    if (!inside(row, col)) return;
+    at(row, col) = Cell{ch, attr};
+    changed(row, col, row, col);
+}
+
+void Console::fill(int top, int left, int bottom, int right, QChar ch, Attr attr) {
+    top = std::max(0, top);
+    left = std::max(0, left);
+    bottom = std::min(m_rows - 1, bottom);
+    right = std::min(m_cols - 1, right);
+    if (top > bottom || left > right) return;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c)
+            at(r, c) = Cell{ch, attr};
+    }
+    changed(top, left, bottom, right);
+}
+
+void Console::clearScreen() {
+    fill(0, 0, m_rows - 1, m_cols - 1, QChar(u' '), standard());
+    setCursor(0, 0);
+}
+
+void Console::setCursor(int row, int col) {
+    m_cursor.row = std::clamp(row, 0, m_rows - 1);
+    m_cursor.col = std::clamp(col, 0, m_cols);
+    cursorMoved();
+}
+
+void Console::setCursorShape(CursorShape shape) {
+    m_cursor.shape = shape;
+    cursorMoved();
+}
+
+void Console::setCursorState(const CursorState& state) {
+    m_cursor = state;
+    m_cursor.row = std::clamp(m_cursor.row, 0, m_rows - 1);
+    m_cursor.col = std::clamp(m_cursor.col, 0, m_cols);
+    cursorMoved();
+}
+
+ScreenArea Console::save(int top, int left, int bottom, int right) const {
+    ScreenArea area;
+    area.top = top;
+    area.left = left;
+    area.bottom = std::max(bottom, top - 1);
+    area.right = std::max(right, left - 1);
+    area.cells.reserve(static_cast<std::size_t>(std::max(0, area.height() * area.width())));
+    for (int r = top; r <= area.bottom; ++r) {
+        for (int c = left; c <= area.right; ++c)
+            area.cells.push_back(cell(r, c));
+    }
+    return area;
+}
+
+void Console::restore(const ScreenArea& area) {
+    restore(area, area.top, area.left);
+}
+
+void Console::restore(const ScreenArea& area, int top, int left) {
+    if (area.isEmpty()) return;
+    const int w = area.width();
+    int changedTop = m_rows, changedBottom = -1, changedLeft = m_cols, changedRight = -1;
+    for (int r = 0; r < area.height(); ++r) {
+        const int row = top + r;
+        if (row < 0 || row >= m_rows) continue;
+        for (int c = 0; c < w; ++c) {
+            const int col = left + c;
+            if (col < 0 || col >= m_cols) continue;
+            at(row, col) = area.cells[static_cast<std::size_t>(r * w + c)];
+            changedTop = std::min(changedTop, row);
+            changedBottom = std::max(changedBottom, row);
+            changedLeft = std::min(changedLeft, col);
+            changedRight = std::max(changedRight, col);
+        }
+    }
+    if (changedBottom >= 0) changed(changedTop, changedLeft, changedBottom, changedRight);
+}
+
+Snapshot Console::snapshot(int top, int left, int bottom, int right) const {
+    return Snapshot{save(top, left, bottom, right), m_cursor, m_colors};
+}
+
+void Console::restore(const Snapshot& snapshot) {
+    restore(snapshot.area);
+    m_colors = snapshot.colors;
+    setCursorState(snapshot.cursor);
+}
+
+void Console::setTitle(const QString& title) {
+    if (title == m_title) return;
+    m_title = title;
+    if (m_view) m_view->titleChanged();
+}
+
+void Console::tone(int frequency, double ticks) {
+    const Tone t{frequency, ticks};
+    m_tones.push_back(t);
+    if (m_view) m_view->toneSounded(t);
+    const int ms = static_cast<int>(ticks * kMsPerTick + 0.5);
+    if (ms > 0) m_clock->sleep(ms);
+}
+
+void Console::bell() {
+    const Tone t{0, 0};
+    m_tones.push_back(t);
+    if (m_view) m_view->toneSounded(t);
+}
+
+void Console::endUpdate() {
+    if (m_updateDepth == 0 || --m_updateDepth > 0) return;
+    if (m_view && m_dirtyBottom >= 0)
+        m_view->cellsChanged(m_dirtyTop, m_dirtyLeft, m_dirtyBottom, m_dirtyRight);
+    if (m_view && m_cursorDirty) m_view->cursorChanged();
+    m_dirtyBottom = -1;
+    m_cursorDirty = false;
+}
+
+void Console::runExitCleanups() {
+    auto cleanups = std::move(m_exitCleanups);
+    m_exitCleanups.clear();
+    for (auto& cleanup : cleanups) {
+        if (cleanup) cleanup();
+    }
+}
+
+void Console::changed(int top, int left, int bottom, int right) {
+    if (!m_view) return;
+    if (m_updateDepth == 0) {
+        m_view->cellsChanged(top, left, bottom, right);
+        return;
+    }
+    if (m_dirtyBottom < 0) {
+        m_dirtyTop = top;
+        m_dirtyLeft = left;
+        m_dirtyBottom = bottom;
+        m_dirtyRight = right;
+    } else {
+        m_dirtyTop = std::min(m_dirtyTop, top);
+        m_dirtyLeft = std::min(m_dirtyLeft, left);
+        m_dirtyBottom = std::max(m_dirtyBottom, bottom);
+        m_dirtyRight = std::max(m_dirtyRight, right);
+    }
+}
+
+void Console::cursorMoved() {
+    if (!m_view) return;
+    if (m_updateDepth == 0)
+        m_view->cursorChanged();
+    else
+        m_cursorDirty = true;
+}
+
+} // namespace console

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+namespace window {
+
+// The faces the windows are drawn in. Where a face is missing (no Windows fonts installed) its
+// metric-compatible twin takes its place, so texts keep their widths.
+enum class Face { Arial, TimesNewRoman, CourierNew };
+QFont kitFont(Face face, int pointSize, bool bold = false);
+
+// The dynamic property that tells how many milliseconds a window stays before closing itself.
+inline constexpr char kClosesAfterMs[] = "closesAfterMs";
+
+// The visible top-level window with that object name, or null.
+QWidget* openWindow(const QString& name);
+
+// The size of the desktop's work area.
+QSize desktopSize();
+
+// Puts a window in the middle of the desktop.
+void centre(QWidget* w);
+
+// Paints a widget's background in a plain colour.
+void paintBackground(QWidget* w, const QColor& colour);
+
+// A fixed-size dialog known by its window name. Without a system menu its title bar has no
+// buttons; Esc closes it only when allowed, and then the title-bar close does too.
+class KitDialog : public QDialog {
+public:
+    KitDialog(const QString& name, const QString& title, QSize size, bool systemMenu,
+              QWidget* parent = nullptr);
+    void setEscCloses(bool on) { m_escCloses = on; }
+    void reject() override;
+
+private:
+    bool m_escCloses = true;
+};
+
+} // namespace window

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "console/console.h"
+#include "console/key_script.h"
+#include "core/clock.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Lets failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace console {
+inline void PrintTo(const Attr& a, std::ostream* out) {
+    *out << attrName(a).toStdString();
+}
+} // namespace console
+
+// A console on a manual clock with a key script in place of the keyboard.
+class ConsoleTest : public ::testing::Test {
+protected:
+    core::ManualClock clock;
+    console::Console con{clock};
+    console::KeyScript script{con};
+
+    // Milliseconds the clock moved since start.
+    qint64 elapsed() const { return start.msecsTo(clock.now()); }
+    const QDateTime start = clock.now();
+};

@@ -9,6 +9,11 @@
 #include "console/main_window.h"
 #include "core/settings.h"
 #include "sql/session.h"
+#include "sql/statements.h"
+#include "startup/companies.h"
+#include "startup/login_screen.h"
+#include "startup/screens.h"
+#include "stock/ledger.h"
 #include "window/fault_handler.h"
 #include "window/script_driver.h"
 #include "window/window_ui.h"
@@ -40,9 +45,45 @@ void setUpProcess(console::Console& con, common::Session& session) {
     con.setColor(u"+g/n");
 }
 
+// orvan --check-ledger [CODE]: lists every balance of the company (999 by default) that differs
+// from the sum of its movements; the exit code says whether there was any.
+int checkLedger(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--check-ledger"));
+    const QString code = at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("999");
+    const auto company = startup::findCompany(code);
+    if (!company) {
+        err << "no company " << code << Qt::endl;
+        return 2;
+    }
+    QString error;
+    const auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
+    if (!settings) {
+        err << error << Qt::endl;
+        return 2;
+    }
+    auto db = sql::connectTo(*settings, settings->serverLocal);
+    if (!db->isOpen() || !db->selectSchema(company->schema)) {
+        err << "cannot connect: " << db->errorText() << Qt::endl;
+        return 2;
+    }
+    core::SystemClock clock;
+    window::WindowUi ui(clock);
+    common::Session session(*settings, ui, clock);
+    session.setConnection(std::move(db));
+    const int differences = stock::printLedgerCheck(session, out);
+    return differences == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--check-ledger") == 0) return checkLedger(argc, argv);
+
     window::GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ORVAN"));
     QTextStream err(stderr);
@@ -59,8 +100,13 @@ int main(int argc, char** argv) {
         QStringLiteral("screen-log"),
         QStringLiteral("With --keys: writes the screen to FILE at every wait for a key."),
         QStringLiteral("FILE"));
+    const QCommandLineOption ledgerOption(
+        QStringLiteral("check-ledger"),
+        QStringLiteral("Lists the balances of company CODE (999 by default) that differ from the "
+                       "sum of their movements, ending with \"N differences\"."));
     parser.addOption(keysOption);
     parser.addOption(logOption);
+    parser.addOption(ledgerOption);
     parser.process(app);
     const QString keysFile = parser.value(keysOption);
     const QString logFile = parser.value(logOption);
@@ -139,9 +185,8 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         setUpProcess(con, session);
-        // The login takes over from here; until it does, the console waits for keys.
-        for (;;)
-            con.inkey();
+        startup::ScreenRegistry screens;
+        startup::runProgram(con, session, screens);
     } catch (const console::ExitRequest& request) {
         code = request.code;
     } catch (const console::ScriptError& fault) {

@@ -8,13 +8,27 @@ void notAvailable(common::Session& s) {
     s.ui().msgInfo2(QStringLiteral("OPCION NO DISPONIBLE"), QStringLiteral("Sistema"), 1);
 }
 
-void SOLICITUDAJUSTES(common::Session& s) { notAvailable(s); }
-void AJUSTEBOD(common::Session& s) { notAvailable(s); }
-void COMPARARCOSTOSINSUMOS(common::Session& s) { notAvailable(s); }
-void INFOCALCULOCOSTOS(common::Session& s) { notAvailable(s); }
-void COMPARACALCULOFORMULA(common::Session& s) { notAvailable(s); }
-bool CAMBIAREMPRESA(common::Session&) { return false; }
-bool EXISTENCASOSPENDIENTES(common::Session&) { return false; }
+void SOLICITUDAJUSTES(common::Session& s) {
+    notAvailable(s);
+}
+void AJUSTEBOD(common::Session& s) {
+    notAvailable(s);
+}
+void COMPARARCOSTOSINSUMOS(common::Session& s) {
+    notAvailable(s);
+}
+void INFOCALCULOCOSTOS(common::Session& s) {
+    notAvailable(s);
+}
+void COMPARACALCULOFORMULA(common::Session& s) {
+    notAvailable(s);
+}
+bool CAMBIAREMPRESA(common::Session&) {
+    return false;
+}
+bool EXISTENCASOSPENDIENTES(common::Session&) {
+    return false;
+}
 void ENVIARANONIMO(common::Session&) {}
 void REVISARANONIMO(common::Session&) {}
 void REVISARCASOS(common::Session&) {}

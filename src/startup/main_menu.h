@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace common {
+class Session;
+}
+namespace console {
+class Console;
+}
+
+namespace startup {
+
+class ScreenRegistry;
+
+// What the main menu needs from the login: the chosen server and how to reconnect.
+struct MenuContext {
+    int serverChoice = 2; // 1 to 4; the first highlighted entry
+    std::function<void()> reconnect;
+    // Whether adjustments wait to be reversed (asked at start-up of two supervisors).
+    std::function<bool()> reversalsPending;
+};
+
+// The start-up checks for particular users, the welcome screen and the main menu until the user
+// leaves it.
+void mainMenu(console::Console& con, common::Session& s, const ScreenRegistry& screens,
+              const MenuContext& context);
+
+// The welcome screen: the user's last accesses.
+void BIENVENIDA(console::Console& con, common::Session& s);
+
+// The window of application buttons; a button's screen runs after the window has closed.
+void MENUWINAPLICACIONES(common::Session& s, const ScreenRegistry& screens);
+
+// The mail options window (after the supervisor password).
+void CONFIGMAIL(common::Session& s);
+
+// Captions of the 24 entries, as the menu shows them.
+const QStringList& mainMenuCaptions();
+
+} // namespace startup

@@ -8,6 +8,9 @@
 #include "console/key_script.h"
 #include "console/main_window.h"
 #include "core/settings.h"
+#include "products/inputs_screen.h"
+#include "screens/help.h"
+#include "screens/users.h"
 #include "sql/session.h"
 #include "sql/statements.h"
 #include "startup/companies.h"
@@ -186,6 +189,16 @@ int main(int argc, char** argv) {
     try {
         setUpProcess(con, session);
         startup::ScreenRegistry screens;
+        screens.add(QStringLiteral("ORVAN_USUARIOS"),
+                    [&con, &session] { common::ORVAN_USUARIOS(con, session); });
+        screens.add(QStringLiteral("ORVAN_INSUMOS"),
+                    [&con, &session] { products::ORVAN_INSUMOS(con, session); });
+        common::HelpLists::add(
+            QStringLiteral("INSUMO"),
+            [](console::Console& c, common::Session& s) { products::ORVAN_INSUMOS(c, s, true); });
+        // F1 on an input field opens the selection list its name calls for.
+        screens.add(QStringLiteral("ORVAN_HELP"),
+                    [&con, &session] { common::helpKey(con, session); });
         startup::runProgram(con, session, screens);
     } catch (const console::ExitRequest& request) {
         code = request.code;

@@ -5,6 +5,7 @@
 #include "sql/transaction.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace products {
 
@@ -124,9 +125,10 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     return done;
 }
 
-int openingBalances(common::Session& s) {
+int openingBalances(common::Session& s, std::vector<OpeningMovement>* inserted) {
     sql::Connection& db = s.db();
-    int inserted = -1;
+    int count = -1;
+    std::vector<OpeningMovement> rows;
     // Balances and movement sums of every input in every warehouse side by side; an opening
     // movement for each difference.
     const bool ok = sql::inTransaction(db, [&] {
@@ -143,14 +145,30 @@ int openingBalances(common::Session& s) {
         q << common::origin(s, QStringLiteral("prodcmp")) << ")"
           << " group by x.numero_bod, x.codi_prod having sum(x.bal) <> sum(x.mov)";
         if (db.run(q).errorFlag()) return false;
-        inserted = static_cast<int>(db.affectedRows());
+        count = static_cast<int>(db.affectedRows());
+        if (!inserted || count == 0) return true;
+        // The rows just written: the first opening movements from the first key made.
+        const qint64 first = static_cast<qint64>(db.lastInsertId());
+        sql::Result r = db.run(Sql("select numero_bod, codi_prod, cantidad from mov_stock "
+                                   "where n_registro>=")
+                               << first << " and nume_doc=99999999 and tipo_prd='I' "
+                               << "order by n_registro limit " << count);
+        if (r.errorFlag()) return false;
+        rows.clear();
+        for (; !r.end(); r.skip())
+            rows.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(),
+                            r.value(3).toDouble()});
+        std::sort(rows.begin(), rows.end(), [](const OpeningMovement& a, const OpeningMovement& b) {
+            return a.warehouse != b.warehouse ? a.warehouse < b.warehouse : a.code < b.code;
+        });
         return true;
     });
     if (!ok) {
         s.ui().alert(QStringLiteral("Error:;") + db.errorText());
         return -1;
     }
-    return inserted;
+    if (inserted) *inserted = std::move(rows);
+    return count;
 }
 
 } // namespace products

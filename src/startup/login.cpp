@@ -3,18 +3,9 @@
 #include "sql/statements.h"
 #include "startup/companies.h"
 
-#include <QCryptographicHash>
-
 namespace startup {
 
 using sql::Sql;
-
-QString passwordDigest(const QString& password) {
-    // Stored digests are of the password's Windows-1252 bytes, as other programs of the group
-    // compute them.
-    return QString::fromLatin1(
-        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex());
-}
 
 namespace {
 

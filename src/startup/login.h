@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/password_digest.h"
 #include "sql/session.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ struct LoginRequest {
 LoginResult login(common::Session& s, const LoginRequest& request, const QString& buildStamp);
 
 // MD5 hex digest of a password as stored in usuarios.password_md5.
-QString passwordDigest(const QString& password);
+using common::passwordDigest;
 
 // "05:00:00" from paramet.dif_horaria_servidor; "00:00:00" after a message when unreadable.
 QString BUSCARDIFHORARIA(common::Session& s);

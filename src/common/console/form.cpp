@@ -29,9 +29,10 @@ core::Picture withMask(const core::Picture& p, const QString& mask) {
 class FormScope {
 public:
     explicit FormScope(Console& con)
-        : m_con(con), m_cursor(con.cursor()), m_field(con.keyboard().currentField()) {}
+        : m_con(con), m_cursor(con.cursor()), m_field(con.keyboard().currentField()),
+          m_fieldIsDate(con.keyboard().currentFieldIsDate()) {}
     ~FormScope() {
-        m_con.keyboard().setCurrentField(m_field);
+        m_con.keyboard().setCurrentField(m_field, m_fieldIsDate);
         m_con.setCursorState(m_cursor);
     }
     FormScope(const FormScope&) = delete;
@@ -41,6 +42,7 @@ private:
     Console& m_con;
     CursorState m_cursor;
     QString m_field;
+    bool m_fieldIsDate;
 };
 
 } // namespace
@@ -361,7 +363,7 @@ int Form::firstFailing() {
     for (int i = 0; i < int(m_fields.size()); ++i) {
         FormField& f = *m_fields[std::size_t(i)];
         if (f.m_passed || !isActive(i)) continue;
-        m_con.keyboard().setCurrentField(f.name());
+        m_con.keyboard().setCurrentField(f.name(), f.kind() == FormField::Kind::Date);
         if (!runCheck(f, m_exitKey)) return i;
     }
     return -1;
@@ -576,7 +578,7 @@ bool Form::run(const QString& startField) {
         while (target >= 0 && target < count) {
             if (isActive(target)) {
                 FormField& f = *m_fields[std::size_t(target)];
-                m_con.keyboard().setCurrentField(f.name());
+                m_con.keyboard().setCurrentField(f.name(), f.kind() == FormField::Kind::Date);
                 if (!f.m_onEnter || f.m_onEnter(*this)) {
                     entered = true;
                     break;
@@ -595,7 +597,7 @@ bool Form::run(const QString& startField) {
         }
         m_current = target;
         FormField& f = *m_fields[std::size_t(target)];
-        m_con.keyboard().setCurrentField(f.name());
+        m_con.keyboard().setCurrentField(f.name(), f.kind() == FormField::Kind::Date);
         const int k = edit(f);
         if (k == key::Esc) {
             for (auto& g : m_fields)

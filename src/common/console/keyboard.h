@@ -73,9 +73,14 @@ public:
     const BindingSet& bindings() const { return m_bindings; }
     void setBindings(BindingSet bindings) { m_bindings = std::move(bindings); }
 
-    // The name of the input field being typed, read by the help key's handler.
-    void setCurrentField(const QString& name) { m_field = name; }
+    // The name of the input field being typed and whether it holds a date, read by the help
+    // key's handler.
+    void setCurrentField(const QString& name, bool isDate = false) {
+        m_field = name;
+        m_fieldIsDate = isDate;
+    }
     const QString& currentField() const { return m_field; }
+    bool currentFieldIsDate() const { return m_fieldIsDate; }
 
     // A key script in place of the user; nullptr for the user.
     void setFeeder(KeyFeeder* feeder) { m_feeder = feeder; }
@@ -98,6 +103,7 @@ private:
     BindingSet m_bindings;
     std::map<int, int> m_running; // keys whose handler is running
     QString m_field;
+    bool m_fieldIsDate = false;
     KeyFeeder* m_feeder = nullptr;
     QEventLoop* m_loop = nullptr;
     int m_lastKey = 0;

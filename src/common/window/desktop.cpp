@@ -45,6 +45,15 @@ bool openWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(url);
 }
 
+bool openWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (opener()) return opener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
 QString safeFileName(const QString& name, const QString& fallback) {
     QString out;
     out.reserve(name.size());

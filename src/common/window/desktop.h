@@ -15,6 +15,9 @@ void setOpener(Opener opener);
 // file does not exist or is of a kind the desktop would run rather than show.
 bool openWithDesktop(const QString& path);
 
+// Opens an http or https address in the desktop's browser; false for any other address.
+bool openWebAddress(const QUrl& url);
+
 // True for extensions the desktop would execute instead of opening as a document.
 bool isLaunchableExtension(const QString& extension);
 

@@ -1,0 +1,131 @@
+#include "screens/users_pictures.h"
+
+#include "sql/statements.h"
+#include "window/desktop.h"
+#include "window/kit.h"
+#include "window/spreadsheet.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace common::users {
+
+using sql::Sql;
+
+QString pictureFile(Session& s, const QString& prefix, const QString& login) {
+    const QString folder = s.tempFolder();
+    QDir().mkpath(folder);
+    return folder +
+           window::safeFileName(prefix + login.trimmed(), prefix + QStringLiteral("usuario"));
+}
+
+namespace {
+
+constexpr QSize kPictureSize(232, 170);
+
+// One picture of the window: its area, the file chosen for it and its column.
+struct Picture {
+    const char* column;
+    QLabel* area = nullptr;
+    QString chosen;
+};
+
+void show(QLabel* area, const QString& file) {
+    const QPixmap pixmap(file);
+    if (pixmap.isNull()) {
+        area->clear();
+        return;
+    }
+    area->setPixmap(pixmap.scaled(kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+void picturesWindow(Session& s, const QString& login) {
+    const QString user = login.trimmed();
+    window::KitDialog dialog(QStringLiteral("frm_imagenesUsuario"),
+                             QStringLiteral("Archivo imagenes de usuario: ") + user,
+                             QSize(418, 551), false);
+    dialog.setEscCloses(false);
+
+    Picture photo{"imagen_usuario"};
+    Picture signature{"imagen_firma"};
+    auto addPicture = [&](Picture& p, const QString& caption, const QString& suffix, int top) {
+        auto* label = new QLabel(caption, &dialog);
+        label->setObjectName(QStringLiteral("lbl_") + suffix);
+        label->move(20, top);
+        p.area = new QLabel(&dialog);
+        p.area->setObjectName(QStringLiteral("lbl_imagen") + suffix);
+        p.area->setFrameShape(QFrame::Box);
+        p.area->setAlignment(Qt::AlignCenter);
+        p.area->setGeometry(20, top + 22, kPictureSize.width(), kPictureSize.height());
+        auto* choose = new QPushButton(QStringLiteral("Imagen"), &dialog);
+        choose->setObjectName(QStringLiteral("btn_imagen") + suffix);
+        choose->setGeometry(275, top + 40, 110, 30);
+        auto* save = new QPushButton(QStringLiteral("Grabar"), &dialog);
+        save->setObjectName(QStringLiteral("btn_grabar") + suffix);
+        save->setGeometry(275, top + 80, 110, 30);
+
+        QObject::connect(choose, &QPushButton::clicked, &dialog, [&dialog, &p] {
+            QFileDialog files(&dialog, QStringLiteral("Imagen a guardar"), QDir::currentPath(),
+                              QStringLiteral("Ficheros jpg (*.jpg)"));
+            files.setObjectName(QStringLiteral("frm_imagenAGuardar"));
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            files.setFileMode(QFileDialog::ExistingFile);
+            files.setAcceptMode(QFileDialog::AcceptOpen);
+            if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+            p.chosen = files.selectedFiles().constFirst();
+            show(p.area, p.chosen);
+        });
+        QObject::connect(save, &QPushButton::clicked, &dialog, [&s, &p, user] {
+            if (p.chosen.isEmpty()) {
+                s.ui().stopBox(QStringLiteral("No se ha definido la imagen a grabar"));
+                return;
+            }
+            const QString base64 = window::FILE2STR(p.chosen);
+            const bool stored =
+                !base64.isEmpty() &&
+                sql::EJECUTA_SQL(s,
+                                 Sql("update usuarios set ")
+                                     << sql::ident(QString::fromLatin1(p.column)) << "="
+                                     << sql::text(base64) << " where usuario=" << sql::text(user),
+                                 false);
+            if (stored)
+                s.ui().infoBox(QStringLiteral("Imagen grabada correctamente"));
+            else
+                s.ui().stopBox(QStringLiteral("Error al grabar imagen"));
+        });
+    };
+    addPicture(photo, QStringLiteral("Usuario"), QStringLiteral("Usuario"), 20);
+    addPicture(signature, QStringLiteral("Firma"), QStringLiteral("Firma"), 240);
+    auto* close = new QPushButton(QStringLiteral("Salir"), &dialog);
+    close->setObjectName(QStringLiteral("btn_salir"));
+    close->setGeometry(154, 480, 110, 34);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+
+    sql::Result r = s.db().run(
+        Sql("select imagen_usuario, imagen_firma from usuarios where usuario=") << sql::text(user));
+    if (r.errorFlag()) {
+        s.ui().stopBox(QStringLiteral("Error al recuperar imagenes"));
+    } else if (r.rowCount() > 0) {
+        const sql::Row row = r.row(1);
+        const struct {
+            int column;
+            const char* prefix;
+            Picture& picture;
+        } stored[] = {{0, "foto_", photo}, {1, "firma_", signature}};
+        for (const auto& p : stored) {
+            const QString base64 = row.at(p.column).trimmed();
+            if (base64.isEmpty()) continue;
+            const QString file = pictureFile(s, QString::fromLatin1(p.prefix), user);
+            if (window::STR2FILE(base64, file)) show(p.picture.area, file);
+        }
+    }
+    dialog.exec();
+}
+
+} // namespace common::users

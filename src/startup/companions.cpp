@@ -50,3 +50,21 @@ void DATABASE(common::Session&) {}
 void SHOWFORMULA(common::Session&) {}
 
 } // namespace startup
+
+#include "services/lookups.h"
+
+namespace startup {
+
+QString CTACTE_CLI::FORMATORUT(const QString& rut) {
+    QString compact;
+    for (const QChar c : rut.trimmed())
+        if (c.isDigit() || c == QLatin1Char('k') || c == QLatin1Char('K')) compact += c.toUpper();
+    if (compact.size() < 2 || !compact.at(0).isDigit()) return rut.trimmed();
+    return compact.left(compact.size() - 1) + QLatin1Char('-') + compact.right(1);
+}
+
+bool CTACTE_CLI::VALIDARUT(const QString& rut) {
+    return common::VALIDARUT(m_session, FORMATORUT(rut));
+}
+
+} // namespace startup

@@ -45,3 +45,23 @@ void DATABASE(common::Session& s);
 void SHOWFORMULA(common::Session& s);
 
 } // namespace startup
+
+namespace startup {
+
+// The customer-account service of the accounting program, as far as this program calls it:
+// RUT formatting and checking for the customer screens. The account queries of the payment
+// statistics join it with those screens.
+class CTACTE_CLI {
+public:
+    explicit CTACTE_CLI(common::Session& s) : m_session(s) {}
+    // "12.345.678-5", "123456785", " 12345678-k " -> "12345678-5" / "12345678-K"; text that has
+    // no digits stays as typed (trimmed).
+    static QString FORMATORUT(const QString& rut);
+    // True when the check digit is right; otherwise its own message.
+    bool VALIDARUT(const QString& rut);
+
+private:
+    common::Session& m_session;
+};
+
+} // namespace startup

@@ -5,51 +5,25 @@
 #include "core/settings.h"
 #include "products/inputs.h"
 #include "sql/statements.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTcpServer>
 #include <cstdio>
 
 namespace {
 
-class QuietUi : public core::Ui {
-public:
-    void msgBox(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-    void alert(const QString& m) override { msgBox(m); }
-    bool confirm(const QString&, bool) override { return true; }
-    void infoBox(const QString& m) override { msgBox(m); }
-    void stopBox(const QString& m) override { msgBox(m); }
-    bool yesNo(const QString&) override { return true; }
-    void msgInfo2(const QString& m, const QString&, int) override { msgBox(m); }
-    void textViewer(const QString&) override {}
-    void textWindow(const QString&, const QString&) override {}
-    void progressOpen(const QString&, const QString&) override {}
-    void progressClose() override {}
-};
-
 constexpr int kInputs = 5000, kWarehouses = 10, kSample = 100;
 const char* kSchema = "b_opening";
-
-bool run(sql::Connection& db, const sql::Sql& q) {
-    sql::Result r = db.run(q);
-    if (r.errorFlag())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(q.str()), qPrintable(r.errorText()));
-    return !r.errorFlag();
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rtt = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
-    QString error;
-    auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
-    if (!settings) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    const int rtt = benchsupport::roundTrip(argc, argv);
+    const auto settings = benchsupport::loadSettings();
+    if (!settings) return 1;
+    using benchsupport::run;
     // Fill a schema of its own directly, then measure through the slow link.
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
@@ -79,27 +53,12 @@ int main(int argc, char** argv) {
                  "select 'B', tipo_prd, codi_prod, stock, numero_bod from stock_bodegas "
                  "where right(codi_prod, 1) = '0'");
 
-    unsigned port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
-    QProcess link;
-    link.start(QStringLiteral("python3"),
-               {QStringLiteral(ORVAN_SOURCE_DIR "/tests/support/link_proxy.py"),
-                QStringLiteral("--listen"), QString::number(port), QStringLiteral("--to"),
-                settings->serverLocal + QLatin1Char(':') + QString::number(settings->port),
-                QStringLiteral("--rtt-ms"), QString::number(rtt)});
-    if (!link.waitForReadyRead(10000)) return 1;
-
-    QuietUi ui;
+    benchsupport::SlowLink link(*settings, rtt);
+    if (!link.ok()) return 1;
+    benchsupport::QuietUi ui;
     core::SystemClock clock;
     common::Session s(*settings, ui, clock);
-    auto remote = std::make_unique<sql::Connection>();
-    remote->open(QStringLiteral("127.0.0.1"), settings->dbUser, settings->dbPassword, port);
-    remote->selectSchema(schema);
-    s.setConnection(std::move(remote));
+    s.setConnection(link.connect(schema));
     s.user.codEmpresa = QStringLiteral("BEN");
     s.dataSources.insert(QStringLiteral("BEN/prodcmp"), schema + QStringLiteral(".prodcmp"));
 
@@ -144,7 +103,5 @@ int main(int argc, char** argv) {
                 "difference), about %.0f s (%.1f ms per pair, measured on %d pairs)\n",
                 pairs * perPairStatements, pairs * perPairMs / 1000.0, perPairMs, kSample);
     direct->run(sql::Sql("drop database ") << sql::ident(schema));
-    link.kill();
-    link.waitForFinished();
     return inserted >= 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "screens/search_list.h"
 #include "sql/statements.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,30 +16,8 @@
 
 namespace {
 
-class QuietUi : public core::Ui {
-public:
-    void msgBox(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-    void alert(const QString& m) override { msgBox(m); }
-    bool confirm(const QString&, bool) override { return true; }
-    void infoBox(const QString& m) override { msgBox(m); }
-    void stopBox(const QString& m) override { msgBox(m); }
-    bool yesNo(const QString&) override { return true; }
-    void msgInfo2(const QString& m, const QString&, int) override { msgBox(m); }
-    void textViewer(const QString&) override {}
-    void textWindow(const QString&, const QString&) override {}
-    void progressOpen(const QString&, const QString&) override {}
-    void progressClose() override {}
-};
-
 constexpr int kRows = 50000, kRounds = 10;
 const char* kSchema = "b_search_list";
-
-bool run(sql::Connection& db, const sql::Sql& q) {
-    sql::Result r = db.run(q);
-    if (r.errorFlag())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(q.str()), qPrintable(r.errorText()));
-    return !r.errorFlag();
-}
 
 common::SearchListParams catalogue() {
     using Field = core::WorkTable::Field;
@@ -63,13 +42,10 @@ common::SearchListParams catalogue() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString error;
-    auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
-    if (!settings) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    QuietUi ui;
+    const auto settings = benchsupport::loadSettings();
+    if (!settings) return 1;
+    using benchsupport::run;
+    benchsupport::QuietUi ui;
     core::ManualClock clock;
     common::Session s(*settings, ui, clock);
     s.setConnection(sql::connectTo(*settings, settings->serverLocal));

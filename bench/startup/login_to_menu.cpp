@@ -6,57 +6,23 @@
 #include "startup/login.h"
 #include "startup/main_menu.h"
 #include "startup/screens.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTcpServer>
 #include <cstdio>
-
-namespace {
-
-class QuietUi : public core::Ui {
-public:
-    void msgBox(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-    void alert(const QString& m) override { msgBox(m); }
-    bool confirm(const QString&, bool) override { return true; }
-    void infoBox(const QString& m) override { msgBox(m); }
-    void stopBox(const QString& m) override { msgBox(m); }
-    bool yesNo(const QString&) override { return false; }
-    void msgInfo2(const QString& m, const QString&, int) override { msgBox(m); }
-    void textViewer(const QString& m) override { msgBox(m); }
-    void textWindow(const QString&, const QString&) override {}
-    void progressOpen(const QString&, const QString&) override {}
-    void progressClose() override {}
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int rtt = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
-    QString error;
-    auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
-    if (!settings) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    unsigned port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
-    QProcess link;
-    link.start(QStringLiteral("python3"),
-               {QStringLiteral(ORVAN_SOURCE_DIR "/tests/support/link_proxy.py"),
-                QStringLiteral("--listen"), QString::number(port), QStringLiteral("--to"),
-                settings->serverLocal + QLatin1Char(':') + QString::number(settings->port),
-                QStringLiteral("--rtt-ms"), QString::number(rtt)});
-    if (!link.waitForReadyRead(10000)) return 1;
-    settings->port = port;
+    const int rtt = benchsupport::roundTrip(argc, argv);
+    auto settings = benchsupport::loadSettings();
+    if (!settings) return 1;
+    const core::Settings direct = *settings;
+    benchsupport::SlowLink link(direct, rtt);
+    if (!link.ok()) return 1;
+    settings->port = link.port(); // the login connects through the link
 
-    QuietUi ui;
+    benchsupport::QuietUi ui;
     core::ManualClock clock;
     common::Session s(*settings, ui, clock);
     console::Console con(clock);
@@ -88,7 +54,5 @@ int main(int argc, char** argv) {
     std::printf("login to the drawn main menu, link round trip %d ms: %llu statements, %lld ms "
                 "(connecting and selecting the schema included)\n",
                 rtt, static_cast<unsigned long long>(statements), static_cast<long long>(ms));
-    link.kill();
-    link.waitForFinished();
     return 0;
 }

@@ -5,29 +5,13 @@
 #include "core/settings.h"
 #include "sql/statements.h"
 #include "stock/ledger.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTcpServer>
 #include <cstdio>
 
 namespace {
-
-class SilentUi : public core::Ui {
-public:
-    void msgBox(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-    void alert(const QString& m) override { msgBox(m); }
-    bool confirm(const QString&, bool) override { return false; }
-    void infoBox(const QString& m) override { msgBox(m); }
-    void stopBox(const QString& m) override { msgBox(m); }
-    bool yesNo(const QString&) override { return false; }
-    void msgInfo2(const QString& m, const QString&, int) override { msgBox(m); }
-    void textViewer(const QString&) override {}
-    void textWindow(const QString&, const QString&) override {}
-    void progressOpen(const QString&, const QString&) override {}
-    void progressClose() override {}
-};
 
 constexpr int kChanges = 50;
 
@@ -74,38 +58,18 @@ void stepByStep(common::Session& s, const std::vector<stock::StockChange>& doc) 
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rtt = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
-    QString error;
-    auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
-    if (!settings) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    unsigned port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
-    QProcess link;
-    link.start(QStringLiteral("python3"),
-               {QStringLiteral(ORVAN_SOURCE_DIR "/tests/support/link_proxy.py"),
-                QStringLiteral("--listen"), QString::number(port), QStringLiteral("--to"),
-                settings->serverLocal + QLatin1Char(':') + QString::number(settings->port),
-                QStringLiteral("--rtt-ms"), QString::number(rtt)});
-    if (!link.waitForReadyRead(10000)) return 1;
+    const int rtt = benchsupport::roundTrip(argc, argv);
+    const auto settings = benchsupport::loadSettings();
+    if (!settings) return 1;
+    benchsupport::SlowLink link(*settings, rtt);
+    if (!link.ok()) return 1;
 
-    SilentUi ui;
+    benchsupport::QuietUi ui;
     core::SystemClock clock;
     common::Session s(*settings, ui, clock);
     s.user.codUsuario = QStringLiteral("bench");
-    auto db = std::make_unique<sql::Connection>();
-    if (!db->open(QStringLiteral("127.0.0.1"), settings->dbUser, settings->dbPassword, port) ||
-        !db->selectSchema(QStringLiteral("test"))) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db->errorText()));
-        return 1;
-    }
-    s.setConnection(std::move(db));
+    s.setConnection(link.connect(QStringLiteral("test")));
+    if (!s.db().isOpen()) return 1;
     auto cleanup = [&] {
         s.db().run("delete from stock_bodegas where codi_prod like 'BEN%'");
         s.db().run("delete from mov_stock where codi_prod like 'BEN%'");
@@ -134,7 +98,5 @@ int main(int argc, char** argv) {
                     static_cast<long long>(unitMs));
     }
     cleanup();
-    link.kill();
-    link.waitForFinished();
     return 0;
 }

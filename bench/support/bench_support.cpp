@@ -1,0 +1,58 @@
+#include "support/bench_support.h"
+
+#include <QTcpServer>
+#include <cstdio>
+
+namespace benchsupport {
+
+void QuietUi::msgBox(const QString& m) {
+    std::fprintf(stderr, "%s\n", qPrintable(m));
+}
+
+std::optional<core::Settings> loadSettings() {
+    QString error;
+    auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
+    if (!settings) std::fprintf(stderr, "%s\n", qPrintable(error));
+    return settings;
+}
+
+SlowLink::SlowLink(const core::Settings& settings, int rttMs) : m_settings(settings) {
+    {
+        QTcpServer probe; // a free port
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+    }
+    m_process.start(QStringLiteral("python3"),
+                    {QStringLiteral(ORVAN_SOURCE_DIR "/tests/support/link_proxy.py"),
+                     QStringLiteral("--listen"), QString::number(m_port), QStringLiteral("--to"),
+                     settings.serverLocal + QLatin1Char(':') + QString::number(settings.port),
+                     QStringLiteral("--rtt-ms"), QString::number(rttMs)});
+    m_ok = m_process.waitForReadyRead(10000);
+    if (!m_ok) std::fprintf(stderr, "the slow link did not start\n");
+}
+
+SlowLink::~SlowLink() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+std::unique_ptr<sql::Connection> SlowLink::connect(const QString& schema) const {
+    auto db = std::make_unique<sql::Connection>();
+    if (!db->open(QStringLiteral("127.0.0.1"), m_settings.dbUser, m_settings.dbPassword, m_port) ||
+        !db->selectSchema(schema))
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db->peekErrorText()));
+    return db;
+}
+
+bool run(sql::Connection& db, const sql::Sql& statement) {
+    sql::Result r = db.run(statement);
+    if (r.errorFlag())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(statement.str()), qPrintable(r.errorText()));
+    return !r.errorFlag();
+}
+
+int roundTrip(int argc, char** argv) {
+    return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
+}
+
+} // namespace benchsupport

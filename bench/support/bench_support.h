@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/settings.h"
+#include "core/ui_port.h"
+#include "sql/connection.h"
+
+#include <QProcess>
+#include <memory>
+#include <optional>
+
+namespace benchsupport {
+
+// A UI port that prints messages to stderr and answers every question with yes.
+class QuietUi : public core::Ui {
+public:
+    void msgBox(const QString& m) override;
+    void alert(const QString& m) override { msgBox(m); }
+    bool confirm(const QString&, bool) override { return true; }
+    void infoBox(const QString& m) override { msgBox(m); }
+    void stopBox(const QString& m) override { msgBox(m); }
+    bool yesNo(const QString&) override { return true; }
+    void msgInfo2(const QString& m, const QString&, int) override { msgBox(m); }
+    void textViewer(const QString& m) override { msgBox(m); }
+    void textWindow(const QString&, const QString&) override {}
+    void progressOpen(const QString&, const QString&) override {}
+    void progressClose() override {}
+};
+
+// The settings of the private server, or nothing after a message.
+std::optional<core::Settings> loadSettings();
+
+// A link with the given round trip in front of the server (tests/support/link_proxy.py).
+class SlowLink {
+public:
+    SlowLink(const core::Settings& settings, int rttMs);
+    ~SlowLink();
+    bool ok() const { return m_ok; }
+    unsigned port() const { return m_port; }
+    // A connection through the link on the schema.
+    std::unique_ptr<sql::Connection> connect(const QString& schema) const;
+
+private:
+    const core::Settings& m_settings;
+    QProcess m_process;
+    unsigned m_port = 0;
+    bool m_ok = false;
+};
+
+// Runs a statement; false after printing its error.
+bool run(sql::Connection& db, const sql::Sql& statement);
+
+// The round trip asked on the command line (first argument), 20 ms by default.
+int roundTrip(int argc, char** argv);
+
+} // namespace benchsupport

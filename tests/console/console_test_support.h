@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/qt_print.h"
+
 #include "console/console.h"
 #include "console/key_script.h"
 #include "core/clock.h"
@@ -8,14 +10,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Lets failures show texts as texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 namespace console {
 inline void PrintTo(const Attr& a, std::ostream* out) {

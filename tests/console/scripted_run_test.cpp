@@ -1,11 +1,10 @@
+#include "support/qt_print.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // The real program run from a key file under the offscreen platform.
 class ScriptedRun : public ::testing::Test {

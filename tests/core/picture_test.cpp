@@ -1,6 +1,6 @@
 #include "core/picture.h"
 
-#include "qstring_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

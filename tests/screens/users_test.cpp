@@ -15,14 +15,6 @@
 
 #include <ostream>
 
-// Failures show texts as texts.
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-
 namespace console {
 void PrintTo(const Attr& a, std::ostream* out) {
     *out << attrName(a).toStdString();

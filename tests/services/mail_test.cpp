@@ -21,11 +21,6 @@ using ::testing::Not;
 using testsupport::headerNames;
 using testsupport::headerValue;
 
-// Readable QStrings in failure messages.
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const QString kSender = QStringLiteral("avisos@orvan.test");

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "sql/session.h"
 #include "sql/sql.h"
+#include "support/qt_print.h"
 #include "support/recording_ui.h"
 
 #include <gtest/gtest.h>

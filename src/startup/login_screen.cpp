@@ -7,6 +7,7 @@
 #include "console/menu.h"
 #include "console/primitives.h"
 #include "sql/statements.h"
+#include "startup/companies.h"
 #include "startup/companions.h"
 #include "startup/login.h"
 #include "startup/main_menu.h"
@@ -58,6 +59,7 @@ QString serverAddress(const common::Session& s, int choice) {
 } // namespace
 
 void runProgram(console::Console& con, common::Session& s, const ScreenRegistry& screens) {
+    const console::ColorSet processColors = con.colors();
     for (;;) {
         // The start screen and the server choice.
         con.setColor(u"+g/n,b/w");
@@ -115,10 +117,12 @@ void runProgram(console::Console& con, common::Session& s, const ScreenRegistry&
         request.company = form.text(QStringLiteral("EMPRESA")).trimmed();
         request.login = form.text(QStringLiteral("USUARIO"));
         request.password = password;
-        con.write(
-            33, 6,
-            QString(QStringLiteral("Conectando con Servidor(") + server + QStringLiteral(")...")),
-            attr("+gr/n"));
+        // An unknown company is refused before any connection is attempted.
+        if (findCompany(request.company))
+            con.write(33, 6,
+                      QString(QStringLiteral("Conectando con Servidor(") + server +
+                              QStringLiteral(")...")),
+                      attr("+gr/n"));
         const LoginResult result = login(s, request, kBuildStamp);
         if (result == LoginResult::Exit) console::SALIR(con);
         if (result == LoginResult::BackToStart) continue;
@@ -139,6 +143,7 @@ void runProgram(console::Console& con, common::Session& s, const ScreenRegistry&
         MenuContext context;
         context.serverChoice = choice;
         context.reconnect = reconnect;
+        context.startColors = processColors;
         mainMenu(con, s, screens, context);
         return;
     }

@@ -150,7 +150,7 @@ void BIENVENIDA(console::Console& con, common::Session& s) {
 void mainMenu(console::Console& con, common::Session& s, const ScreenRegistry& screens,
               const MenuContext& context) {
     startupChecks(s, screens, context);
-    const console::ColorSet startColors = con.colors();
+    const console::ColorSet startColors = context.startColors.value_or(con.colors());
     const console::LightBarMenu menu =
         console::LightBarMenu::column(3, 2, mainMenuCaptions(), {2, 4, 5, 10, 12, 14, 16, 20}, 1,
                                       19)

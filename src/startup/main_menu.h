@@ -1,7 +1,10 @@
 #pragma once
 
+#include "console/colors.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace common {
 class Session;
@@ -20,6 +23,8 @@ struct MenuContext {
     std::function<void()> reconnect;
     // Whether adjustments wait to be reversed (asked at start-up of two supervisors).
     std::function<bool()> reversalsPending;
+    // The colours the process started with, put back when the user leaves.
+    std::optional<console::ColorSet> startColors;
 };
 
 // The start-up checks for particular users, the welcome screen and the main menu until the user

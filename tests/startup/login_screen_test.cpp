@@ -69,8 +69,12 @@ TEST_F(StartScreen, AGoodLoginReachesTheMenuAndLeaves) {
         EXPECT_EQ(con.text(3, 2, 7), QStringLiteral("Insumos"));
     });
     script.type(u"{Esc}S");
+    con.setColor(u"+g/n");
+    const console::ColorSet processColors = con.colors();
     EXPECT_EQ(run(), -1);
     EXPECT_TRUE(script.finished());
+    // Leaving puts back the colours the process started with.
+    EXPECT_EQ(con.colors(), processColors);
 }
 
 } // namespace

@@ -21,27 +21,13 @@ namespace {
 
 constexpr int kValueRole = Qt::UserRole + 1;
 
-bool isNumeric(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Items compare by their values, so numbers and dates sort as such and not as text.
 class GridItem : public QTableWidgetItem {
 public:
     bool operator<(const QTableWidgetItem& other) const override {
         const QVariant a = data(kValueRole);
         const QVariant b = other.data(kValueRole);
-        if (isNumeric(a) && isNumeric(b)) return a.toDouble() < b.toDouble();
+        if (isNumber(a) && isNumber(b)) return a.toDouble() < b.toDouble();
         if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
             return a.toDate() < b.toDate();
         if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)

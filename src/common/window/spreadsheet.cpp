@@ -31,6 +31,13 @@ lxw_datetime toLxw(const QDate& d, const QTime& t = QTime(0, 0)) {
     return out;
 }
 
+// The spreadsheet's own dates start in 1900; older ones go in as text.
+bool fitsDateSystem(const QDate& d) {
+    return d.isValid() && d.year() >= 1900 && d.year() <= 9999;
+}
+
+} // namespace
+
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -48,13 +55,6 @@ bool isNumber(const QVariant& v) {
         return false;
     }
 }
-
-// The spreadsheet's own dates start in 1900; older ones go in as text.
-bool fitsDateSystem(const QDate& d) {
-    return d.isValid() && d.year() >= 1900 && d.year() <= 9999;
-}
-
-} // namespace
 
 QString workbookPath(const QString& fileName) {
     const QFileInfo info(fileName);

@@ -20,6 +20,9 @@ struct SheetError {
 // older ".xls" included) is replaced and a name without one gets it.
 QString workbookPath(const QString& fileName);
 
+// Whether a value holds a number of any width (written and sorted as a number).
+bool isNumber(const QVariant& v);
+
 // A new workbook with one sheet: the headers in bold on row 1, then one row per data row with as
 // many values as there are headers; every cell in Arial 10, each column as wide as its longest
 // value, A1 selected. Numbers, booleans, dates and date-times keep their type; an empty date or

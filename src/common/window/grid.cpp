@@ -1,6 +1,7 @@
 #include "window/grid.h"
 
 #include "window/desktop.h"
+#include "window/kit.h"
 #include "window/spreadsheet.h"
 #include "window/window_ui.h"
 
@@ -319,29 +320,16 @@ QVariant Grid::parseValue(int column, const QString& typed) const {
     const QString text = typed.trimmed();
     switch (m_columns.at(static_cast<size_t>(column)).kind) {
     case GridColumn::Kind::Number: {
-        QString n = text;
-        if (n.contains(QLatin1Char(','))) {
-            n.remove(QLatin1Char('.')); // "1.234,5": points group thousands
-            n.replace(QLatin1Char(','), QLatin1Char('.'));
-        }
-        bool ok = false;
-        const double d = n.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant();
+        const auto n = readNumber(text);
+        return n ? QVariant(*n) : QVariant();
     }
     case GridColumn::Kind::Date: {
-        QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid()) d = QDate::fromString(text, Qt::ISODate);
+        const QDate d = readDate(text);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case GridColumn::Kind::Check: {
-        const QString t = text.toLower();
-        if (t == QLatin1String("s") || t == QLatin1String("si") || t == QLatin1String("sí") ||
-            t == QLatin1String("1") || t == QLatin1String("x") || t == QLatin1String("true"))
-            return true;
-        if (t == QLatin1String("n") || t == QLatin1String("no") || t == QLatin1String("0") ||
-            t.isEmpty() || t == QLatin1String("false"))
-            return false;
-        return {};
+        const auto b = readBool(text);
+        return b ? QVariant(*b) : QVariant();
     }
     case GridColumn::Kind::Text:
         break;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QDialog>
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace window {
 
@@ -40,5 +42,12 @@ public:
 private:
     bool m_escCloses = true;
 };
+
+// Values typed as text (by a user into a grid cell, or by a key script): "S"/"si"/"1"/"x" and
+// "N"/"no"/"0"/empty; dd/mm/yyyy or yyyy-mm-dd; numbers with "." or, when a "," is present, with
+// "," as decimal mark and "." grouping thousands. Nothing when the text is not such a value.
+std::optional<bool> readBool(const QString& value);
+QDate readDate(const QString& value);
+std::optional<double> readNumber(const QString& value);
 
 } // namespace window

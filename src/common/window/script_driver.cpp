@@ -63,34 +63,6 @@ QString caption(QString text) {
     return text.remove(QLatin1Char('&'));
 }
 
-std::optional<bool> readBool(const QString& value) {
-    const QString t = value.trimmed().toLower();
-    if (t == QLatin1String("s") || t == QLatin1String("si") || t == QLatin1String("sí") ||
-        t == QLatin1String("1") || t == QLatin1String("x") || t == QLatin1String("true"))
-        return true;
-    if (t == QLatin1String("n") || t == QLatin1String("no") || t == QLatin1String("0") ||
-        t.isEmpty() || t == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
-QDate readDate(const QString& value) {
-    QDate d = QDate::fromString(value.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) d = QDate::fromString(value.trimmed(), Qt::ISODate);
-    return d;
-}
-
-std::optional<double> readNumber(const QString& value) {
-    QString n = value.trimmed();
-    if (n.contains(QLatin1Char(','))) {
-        n.remove(QLatin1Char('.'));
-        n.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    const double d = n.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
-
 bool isInternal(const QWidget* w) {
     return w->objectName().startsWith(QLatin1String("qt_"));
 }

@@ -1,10 +1,10 @@
 // The console's drawing costs: painting a full 100 by 36 screen, redrawing it after a restore,
 // and a typed key going through the keyboard into a field.
-#include "console/console.h"
-#include "console/console_painter.h"
-#include "console/key_script.h"
-#include "console/keys.h"
-#include "console/primitives.h"
+#include "common/console/console.h"
+#include "common/console/console_painter.h"
+#include "common/console/key_script.h"
+#include "common/console/keys.h"
+#include "common/console/primitives.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Work tables and pictures: the costs a text screen pays to fill, sort, walk and show a list.
-#include "core/picture.h"
-#include "core/work_table.h"
+#include "common/core/picture.h"
+#include "common/core/work_table.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Browse lists over a large work table: what a page redraw costs when a user holds PgDn through
 // a list of 100,000 rows, and what the whole walk to the end costs.
-#include "console/browse.h"
-#include "console/console.h"
-#include "console/keys.h"
-#include "core/clock.h"
-#include "core/work_table.h"
+#include "common/console/browse.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "common/core/clock.h"
+#include "common/core/work_table.h"
 
 #include <benchmark/benchmark.h>
 

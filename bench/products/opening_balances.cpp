@@ -1,10 +1,10 @@
 // The opening-balance routine over 5,000 inputs and 10 warehouses behind a slow link (20 ms
 // round trip): statements sent and time, beside the per-warehouse-and-input sequence (sum the
 // movements, read the balance, insert the difference), measured on a sample and scaled up.
-#include "core/clock.h"
-#include "core/settings.h"
-#include "products/inputs.h"
-#include "sql/statements.h"
+#include "common/core/clock.h"
+#include "common/core/settings.h"
+#include "common/sql/statements.h"
+#include "products/services/inputs.h"
 #include "support/bench_support.h"
 
 #include <QCoreApplication>

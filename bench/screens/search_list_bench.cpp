@@ -1,11 +1,11 @@
 // The search list over a catalogue of 50,000 rows: a prefix search from Enter to the redrawn
 // list, for a wide prefix (a fifth of the catalogue) and a narrow one, with the statements sent.
-#include "console/console.h"
-#include "console/key_script.h"
-#include "core/clock.h"
-#include "core/settings.h"
-#include "screens/search_list.h"
-#include "sql/statements.h"
+#include "common/console/console.h"
+#include "common/console/key_script.h"
+#include "common/core/clock.h"
+#include "common/core/settings.h"
+#include "common/screens/search_list.h"
+#include "common/sql/statements.h"
 #include "support/bench_support.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Reads 100,000 rows of mixed types through the result layer, beside a bare mysql_fetch_row loop
 // over the same rows: the bare loop is the most any layer over the client library can reach.
-#include "core/settings.h"
-#include "sql/connection.h"
-#include "sql/statements.h"
+#include "common/core/settings.h"
+#include "common/sql/connection.h"
+#include "common/sql/statements.h"
 
 #include <mysql.h>
 

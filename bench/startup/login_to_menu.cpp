@@ -1,11 +1,11 @@
 // From Enter on the password to the drawn main menu, behind a slow link (20 ms round trip):
 // statements sent and time. The user logs in to company 999 as "demo"; the run stops at the
 // menu's first wait for a key.
-#include "console/console.h"
-#include "console/key_script.h"
-#include "startup/login.h"
-#include "startup/main_menu.h"
-#include "startup/screens.h"
+#include "common/console/console.h"
+#include "common/console/key_script.h"
+#include "common/screens/screen_registry.h"
+#include "startup/screens/main_menu.h"
+#include "startup/services/login.h"
 #include "support/bench_support.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     common::Session s(*settings, ui, clock);
     console::Console con(clock);
     console::KeyScript script(con);
-    startup::ScreenRegistry screens;
+    common::ScreenRegistry screens;
 
     QElapsedTimer t;
     quint64 statements = 0;
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
         return 1;
     s.user.difHoraria = startup::BUSCARDIFHORARIA(s);
     startup::MenuContext context;
-    startup::mainMenu(con, s, screens, context);
+    s.setScreens(&screens);
+    startup::mainMenu(con, s, context);
 
     std::printf("login to the drawn main menu, link round trip %d ms: %llu statements, %lld ms "
                 "(connecting and selecting the schema included)\n",

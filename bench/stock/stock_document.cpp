@@ -1,10 +1,10 @@
 // A document of 50 stock changes over a slow link (20 ms round trip): statements sent and time,
 // written as one unit of work, beside the statement-per-step sequence (read the balance, update
 // or insert it, then insert the movement, for every change).
-#include "core/clock.h"
-#include "core/settings.h"
-#include "sql/statements.h"
-#include "stock/ledger.h"
+#include "common/core/clock.h"
+#include "common/core/settings.h"
+#include "common/sql/statements.h"
+#include "stock/ledger/ledger.h"
 #include "support/bench_support.h"
 
 #include <QCoreApplication>

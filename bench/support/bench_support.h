@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/settings.h"
-#include "core/ui_port.h"
-#include "sql/connection.h"
+#include "common/core/settings.h"
+#include "common/core/ui_port.h"
+#include "common/sql/connection.h"
 
 #include <QProcess>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "support/db_fixture.h"
 
-#include "sql/statements.h"
+#include "common/sql/statements.h"
 
 #include <mysql.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/settings.h"
-#include "sql/session.h"
-#include "sql/sql.h"
+#include "common/core/clock.h"
+#include "common/core/settings.h"
+#include "common/sql/session.h"
+#include "common/sql/sql.h"
 #include "support/qt_print.h"
 #include "support/recording_ui.h"
 

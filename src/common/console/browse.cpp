@@ -1,7 +1,7 @@
-#include "console/browse.h"
+#include "common/console/browse.h"
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
 
 #include <algorithm>
 

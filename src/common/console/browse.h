@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/colors.h"
-#include "core/work_table.h"
+#include "common/console/colors.h"
+#include "common/core/work_table.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "console/clocks.h"
+#include "common/console/clocks.h"
 
 #include <QEventLoop>
 #include <QTimer>

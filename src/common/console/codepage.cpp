@@ -1,4 +1,4 @@
-#include "console/codepage.h"
+#include "common/console/codepage.h"
 
 #include <QHash>
 

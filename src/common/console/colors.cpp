@@ -1,4 +1,4 @@
-#include "console/colors.h"
+#include "common/console/colors.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/colors.h"
-#include "console/keyboard.h"
-#include "core/clock.h"
+#include "common/console/colors.h"
+#include "common/console/keyboard.h"
+#include "common/core/clock.h"
 
 #include <QChar>
 #include <QDateTime>

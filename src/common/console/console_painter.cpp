@@ -1,6 +1,6 @@
-#include "console/console_painter.h"
+#include "common/console/console_painter.h"
 
-#include "console/console.h"
+#include "common/console/console.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "console/console_ui.h"
+#include "common/console/console_ui.h"
 
-#include "console/primitives.h"
+#include "common/console/primitives.h"
 
 namespace console {
 

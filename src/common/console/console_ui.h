@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui_port.h"
+#include "common/core/ui_port.h"
 
 namespace console {
 

@@ -1,6 +1,6 @@
-#include "console/console_widget.h"
+#include "common/console/console_widget.h"
 
-#include "console/keys.h"
+#include "common/console/keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

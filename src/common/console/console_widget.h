@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/console.h"
-#include "console/console_painter.h"
+#include "common/console/console.h"
+#include "common/console/console_painter.h"
 
 #include <QTimer>
 #include <QWidget>

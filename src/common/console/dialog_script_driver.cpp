@@ -1,4 +1,4 @@
-#include "console/dialog_script_driver.h"
+#include "common/console/dialog_script_driver.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/key_script.h"
+#include "common/console/key_script.h"
 
 #include <QPointer>
 #include <QTimer>

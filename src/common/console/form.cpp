@@ -1,8 +1,8 @@
-#include "console/form.h"
+#include "common/console/form.h"
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/primitives.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "common/console/primitives.h"
 
 #include <algorithm>
 #include <stdexcept>

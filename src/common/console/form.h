@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/colors.h"
-#include "core/picture.h"
+#include "common/console/colors.h"
+#include "common/core/picture.h"
 
 #include <QDate>
 #include <QString>

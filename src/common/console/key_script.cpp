@@ -1,6 +1,6 @@
-#include "console/key_script.h"
+#include "common/console/key_script.h"
 
-#include "console/console.h"
+#include "common/console/console.h"
 
 #include <QTextStream>
 

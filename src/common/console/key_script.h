@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/keyboard.h"
-#include "console/keys.h"
+#include "common/console/keyboard.h"
+#include "common/console/keys.h"
 
 #include <QFile>
 #include <QString>

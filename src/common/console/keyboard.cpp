@@ -1,7 +1,7 @@
-#include "console/keyboard.h"
+#include "common/console/keyboard.h"
 
-#include "console/exit_request.h"
-#include "console/keys.h"
+#include "common/console/exit_request.h"
+#include "common/console/keys.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

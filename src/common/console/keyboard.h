@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "common/core/clock.h"
 
 #include <QString>
 #include <QStringView>

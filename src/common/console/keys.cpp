@@ -1,6 +1,6 @@
-#include "console/keys.h"
+#include "common/console/keys.h"
 
-#include "console/codepage.h"
+#include "common/console/codepage.h"
 
 #include <array>
 

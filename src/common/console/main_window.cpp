@@ -1,7 +1,7 @@
-#include "console/main_window.h"
+#include "common/console/main_window.h"
 
-#include "console/console.h"
-#include "console/console_widget.h"
+#include "common/console/console.h"
+#include "common/console/console_widget.h"
 
 #include <QCloseEvent>
 

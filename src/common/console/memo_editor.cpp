@@ -1,7 +1,7 @@
-#include "console/memo_editor.h"
+#include "common/console/memo_editor.h"
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/colors.h"
+#include "common/console/colors.h"
 
 #include <QList>
 #include <QString>

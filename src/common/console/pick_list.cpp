@@ -1,7 +1,7 @@
-#include "console/pick_list.h"
+#include "common/console/pick_list.h"
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
 
 #include <algorithm>
 

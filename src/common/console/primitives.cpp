@@ -1,14 +1,13 @@
-#include "console/primitives.h"
+#include "common/console/primitives.h"
 
-#include "console/codepage.h"
-#include "console/console.h"
-#include "console/exit_request.h"
-#include "console/keys.h"
-#include "console/text_functions.h"
-#include "sql/session.h"
-#include "sql/sql.h"
+#include "common/console/codepage.h"
+#include "common/console/console.h"
+#include "common/console/exit_request.h"
+#include "common/console/keys.h"
+#include "common/core/text.h"
+#include "common/services/supervisor.h"
+#include "common/sql/session.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -106,7 +105,7 @@ void MSG(Console& con, const QString& text, int row, int col, int width, std::op
     const Attr normal = colour.value_or(attr("w/b"));
     const Attr bright = highlight ? *highlight : colour ? colour->bright() : attr("+gr/r");
     const CursorState cursor = con.cursor();
-    const QString line = padCenter(text, width);
+    const QString line = core::padCenter(text, width);
     con.beginUpdate();
     bool inBrackets = false;
     for (int i = 0; i < line.size(); ++i) {
@@ -315,26 +314,13 @@ bool PASSROOT(Console& con, common::Session& session) {
     BOX(con, 15, 50, 19, 79, box);
     con.write(17, 51, u"Ingrese password:", box);
     QString typed = GETPASS(con, 17, 68, 4, 10, attr("+w/w"), true);
-    // The server compares digests, so neither the stored password nor the typed one travels in
-    // clear or stays in this program.
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256).toHex());
+    const common::SupervisorCheck check = common::checkSupervisorPassword(session, typed);
     typed.fill(u' ');
-    sql::Result r =
-        session.db().run(sql::Sql("select trim(clave_maestra)<>'' as configurada, "
-                                  "sha2(convert(trim(clave_maestra) using utf8mb4),256)=")
-                         << sql::text(digest) << " as igual from paramet limit 1");
-    bool configured = false, matches = false;
-    if (!r.errorFlag() && r.rowCount() > 0) {
-        const sql::Row row = r.row(1);
-        configured = row.value(QStringLiteral("configurada")).toBool();
-        matches = row.value(QStringLiteral("igual")).toBool();
-    }
-    if (!configured) {
+    if (check == common::SupervisorCheck::NotConfigured) {
         session.ui().alert(QStringLiteral("Clave maestra no configurada para esta empresa"));
         return false;
     }
-    if (!matches) {
+    if (check == common::SupervisorCheck::Wrong) {
         session.ui().msgBox(QStringLiteral("Clave incorrecta"));
         return false;
     }
@@ -384,7 +370,7 @@ void alertBox(Console& con, const QString& message) {
     con.setCursorShape(CursorShape::Hidden);
     BOX(con, top, left, bottom, right, frame);
     for (int i = 0; i < lines.size(); ++i)
-        con.write(top + 1 + i, left + 2, padCenter(lines.at(i), inner), frame);
+        con.write(top + 1 + i, left + 2, core::padCenter(lines.at(i), inner), frame);
     con.write(bottom - 1, left + 2 + (inner - static_cast<int>(choice.size())) / 2, choice,
               attr("n/w"));
     for (;;) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/colors.h"
-#include "core/clock.h"
+#include "common/console/colors.h"
+#include "common/core/clock.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/picture.h"
+#include "common/core/picture.h"
 
 #include <algorithm>
 #include <cmath>

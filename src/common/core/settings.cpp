@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "common/core/settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "core/work_table.h"
+#include "common/core/work_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,20 +1,15 @@
-#include "screens/help.h"
+#include "common/screens/help.h"
 
-#include "console/console.h"
-#include "console/keys.h"
-#include "core/work_table.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "common/core/work_table.h"
+#include "common/screens/screen_registry.h"
 
-#include <QHash>
 #include <optional>
 
 namespace common {
 
 namespace {
-
-QHash<QString, HelpLists::List>& registry() {
-    static QHash<QString, HelpLists::List> lists;
-    return lists;
-}
 
 // Unbinds F1 for a scope and binds it again afterwards.
 class HelpKeyOff {
@@ -60,20 +55,6 @@ const QStringList& HelpLists::keys() {
     return k;
 }
 
-bool HelpLists::add(const QString& key, List list) {
-    if (!keys().contains(key) || !list) return false;
-    registry().insert(key, std::move(list));
-    return true;
-}
-
-void HelpLists::remove(const QString& key) {
-    registry().remove(key);
-}
-
-bool HelpLists::has(const QString& key) {
-    return registry().contains(key);
-}
-
 QString HelpLists::keyFor(const QString& fieldName) {
     const QString name = fieldName.trimmed().toUpper();
     if (!name.startsWith(u'C')) return {};
@@ -89,11 +70,11 @@ int ORVAN_HELP(console::Console& con, Session& s, const QString& fieldName, bool
     const console::ScopedScreen screen(con); // also the colours and the cursor and its shape
     const TableStateGuard tableState(table);
     if (!fieldName.trimmed().isEmpty() && !isDateField) {
-        const auto it = registry().constFind(HelpLists::keyFor(fieldName));
-        if (it != registry().constEnd()) {
-            const HelpLists::List list = *it; // the list may register others while it runs
-            list(con, s);
-        }
+        const ScreenRegistry* screens = s.screens();
+        // A copy: the list may register others while it runs.
+        const ScreenRegistry::MenuStart list =
+            screens ? screens->helpList(HelpLists::keyFor(fieldName)) : nullptr;
+        if (list) list(con, s);
     }
     return kb.lastKey();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "sql/session.h"
+#include "common/sql/session.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace console {
 class Console;
@@ -18,22 +17,14 @@ namespace common {
 // The selection lists the help key (F1) opens, chosen by the name of the field being typed: a
 // name that begins with "C" and ends with one of the keys, in this order: "RUT" (customers),
 // "PRODUCTO" (products), "ENSAYO" (laboratory tests), "INSUMO" (inputs), "CXACTIVIDAD"
-// (activities), "CXDIFICULTAD" (difficulty grades). Each catalogue registers its list when the
-// program starts:
-//   HelpLists::add(QStringLiteral("INSUMO"), [](console::Console& con, Session& s) {
-//       ORVAN_INSUMOS(con, s, true); });
-// The list runs in selection mode and hands the chosen code to the field through the keyboard
-// buffer. A key without a registered list makes F1 do nothing on its fields.
+// (activities), "CXDIFICULTAD" (difficulty grades). Each catalogue registers its list in the
+// screen registry (ScreenRegistry::addHelpList) in its subsystem's register.cpp. The list runs
+// in selection mode and hands the chosen code to the field through the keyboard buffer. A key
+// without a registered list makes F1 do nothing on its fields.
 class HelpLists {
 public:
-    using List = std::function<void(console::Console& con, Session& s)>;
-
     // The keys in the order they are tried.
     static const QStringList& keys();
-    // Registers (or replaces) the list of a key; false for a key that is not one of keys().
-    static bool add(const QString& key, List list);
-    static void remove(const QString& key);
-    static bool has(const QString& key);
     // The key whose list serves a field (upper-cased, blanks around it ignored); empty text when
     // none does.
     static QString keyFor(const QString& fieldName);

@@ -1,8 +1,8 @@
-#include "screens/help_links.h"
+#include "common/screens/help_links.h"
 
-#include "sql/statements.h"
-#include "window/desktop.h"
-#include "window/kit.h"
+#include "common/services/desktop.h"
+#include "common/sql/statements.h"
+#include "common/window/kit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -71,9 +71,9 @@ bool openHelpLink(const QString& link) {
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return window::openWebAddress(url);
-    if (scheme == QLatin1String("file")) return window::openWithDesktop(url.toLocalFile());
-    return window::openWithDesktop(text);
+        return common::openWebAddress(url);
+    if (scheme == QLatin1String("file")) return common::openWithDesktop(url.toLocalFile());
+    return common::openWithDesktop(text);
 }
 
 bool HELP_SISTEMAS_VER(Session& s, const QString& screen, const QString& part) {

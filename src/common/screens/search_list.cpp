@@ -1,10 +1,10 @@
-#include "screens/search_list.h"
+#include "common/screens/search_list.h"
 
-#include "console/codepage.h"
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/primitives.h"
-#include "console/text_functions.h"
+#include "common/console/codepage.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "common/console/primitives.h"
+#include "common/core/text.h"
 
 #include <stdexcept>
 
@@ -260,7 +260,7 @@ sql::Sql SearchList::searchStatement(bool filter) const {
     st << m_p.select;
     if (filter) {
         const QStringList words =
-            m_p.filterSplitsWords ? console::CTOARR(m_text) : QStringList{m_text.trimmed()};
+            m_p.filterSplitsWords ? core::CTOARR(m_text) : QStringList{m_text.trimmed()};
         const bool withCode = !m_p.codeColumn.isEmpty() &&
                               (m_p.filterCode == FilterCode::EveryWord ||
                                (m_p.filterCode == FilterCode::SingleWord && words.size() == 1));

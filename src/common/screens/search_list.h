@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/browse.h"
-#include "console/keyboard.h"
-#include "core/work_table.h"
-#include "sql/session.h"
-#include "sql/sql.h"
+#include "common/console/browse.h"
+#include "common/console/keyboard.h"
+#include "common/core/work_table.h"
+#include "common/sql/session.h"
+#include "common/sql/sql.h"
 
 #include <QString>
 #include <QStringList>

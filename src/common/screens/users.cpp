@@ -1,13 +1,13 @@
-#include "screens/users.h"
+#include "common/screens/users.h"
 
-#include "console/codepage.h"
-#include "console/console.h"
-#include "console/keys.h"
-#include "console/primitives.h"
-#include "screens/search_list.h"
-#include "screens/users_access.h"
-#include "screens/users_forms.h"
-#include "services/permissions.h"
+#include "common/console/codepage.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "common/console/primitives.h"
+#include "common/screens/search_list.h"
+#include "common/screens/users_access.h"
+#include "common/screens/users_forms.h"
+#include "common/services/permissions.h"
 
 namespace common {
 

@@ -1,13 +1,13 @@
-#include "screens/users_access.h"
+#include "common/screens/users_access.h"
 
-#include "console/console.h"
-#include "console/form.h"
-#include "console/keys.h"
-#include "console/menu.h"
-#include "console/pick_list.h"
-#include "console/primitives.h"
-#include "screens/users_data.h"
-#include "screens/users_pictures.h"
+#include "common/console/console.h"
+#include "common/console/form.h"
+#include "common/console/keys.h"
+#include "common/console/menu.h"
+#include "common/console/pick_list.h"
+#include "common/console/primitives.h"
+#include "common/screens/users_pictures.h"
+#include "common/services/users.h"
 
 #include <vector>
 

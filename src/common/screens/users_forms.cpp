@@ -1,11 +1,11 @@
-#include "screens/users_forms.h"
+#include "common/screens/users_forms.h"
 
-#include "console/console.h"
-#include "console/form.h"
-#include "console/keys.h"
-#include "console/primitives.h"
-#include "services/lookups.h"
-#include "sql/sql.h"
+#include "common/console/console.h"
+#include "common/console/form.h"
+#include "common/console/keys.h"
+#include "common/console/primitives.h"
+#include "common/services/lookups.h"
+#include "common/sql/sql.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "screens/users_pictures.h"
+#include "common/screens/users_pictures.h"
 
-#include "sql/statements.h"
-#include "window/desktop.h"
-#include "window/kit.h"
-#include "window/spreadsheet.h"
+#include "common/services/desktop.h"
+#include "common/services/spreadsheet.h"
+#include "common/sql/statements.h"
+#include "common/window/kit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,7 +20,7 @@ QString pictureFile(Session& s, const QString& prefix, const QString& login) {
     const QString folder = s.tempFolder();
     QDir().mkpath(folder);
     return folder +
-           window::safeFileName(prefix + login.trimmed(), prefix + QStringLiteral("usuario"));
+           common::safeFileName(prefix + login.trimmed(), prefix + QStringLiteral("usuario"));
 }
 
 namespace {
@@ -86,7 +86,7 @@ void picturesWindow(Session& s, const QString& login) {
                 s.ui().stopBox(QStringLiteral("No se ha definido la imagen a grabar"));
                 return;
             }
-            const QString base64 = window::FILE2STR(p.chosen);
+            const QString base64 = common::FILE2STR(p.chosen);
             const bool stored =
                 !base64.isEmpty() &&
                 sql::EJECUTA_SQL(s,
@@ -122,7 +122,7 @@ void picturesWindow(Session& s, const QString& login) {
             const QString base64 = row.at(p.column).trimmed();
             if (base64.isEmpty()) continue;
             const QString file = pictureFile(s, QString::fromLatin1(p.prefix), user);
-            if (window::STR2FILE(base64, file)) show(p.picture.area, file);
+            if (common::STR2FILE(base64, file)) show(p.picture.area, file);
         }
     }
     dialog.exec();

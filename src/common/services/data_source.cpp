@@ -1,6 +1,6 @@
-#include "services/data_source.h"
+#include "common/services/data_source.h"
 
-#include "sql/statements.h"
+#include "common/sql/statements.h"
 
 namespace common {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sql/session.h"
-#include "sql/sql.h"
+#include "common/sql/session.h"
+#include "common/sql/sql.h"
 
 #include <QString>
 

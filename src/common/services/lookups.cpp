@@ -1,7 +1,7 @@
-#include "services/lookups.h"
+#include "common/services/lookups.h"
 
-#include "services/data_source.h"
-#include "sql/statements.h"
+#include "common/services/data_source.h"
+#include "common/sql/statements.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sql/session.h"
-#include "sql/value.h"
+#include "common/sql/session.h"
+#include "common/sql/value.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "services/mail.h"
+#include "common/services/mail.h"
 
-#include "sql/sql.h"
+#include "common/sql/sql.h"
 
 #include <curl/curl.h>
 

@@ -1,6 +1,6 @@
-#include "services/permissions.h"
+#include "common/services/permissions.h"
 
-#include "sql/statements.h"
+#include "common/sql/statements.h"
 
 #include <QRegularExpression>
 

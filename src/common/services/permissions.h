@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sql/session.h"
+#include "common/sql/session.h"
 
 #include <QString>
 

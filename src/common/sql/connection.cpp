@@ -1,4 +1,4 @@
-#include "sql/connection.h"
+#include "common/sql/connection.h"
 
 #include <errmsg.h>
 #include <mysql.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sql/sql.h"
-#include "sql/value.h"
+#include "common/sql/sql.h"
+#include "common/sql/value.h"
 
 #include <QHash>
 #include <QString>

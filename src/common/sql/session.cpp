@@ -1,4 +1,4 @@
-#include "sql/session.h"
+#include "common/sql/session.h"
 
 #include <QDir>
 

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/settings.h"
-#include "core/ui_port.h"
-#include "sql/connection.h"
+#include "common/core/clock.h"
+#include "common/core/settings.h"
+#include "common/core/ui_port.h"
+#include "common/sql/connection.h"
 
 #include <QHash>
 #include <QString>
 #include <memory>
 
 namespace common {
+
+class ScreenRegistry;
 
 // What login leaves behind for every screen: who works, in which company, where.
 struct UserContext {
@@ -40,6 +42,11 @@ public:
     void setUi(core::Ui& ui) { m_ui = &ui; }
     core::Clock& clock() { return *m_clock; }
 
+    // The screens the menus and other screens open by name; none until the program (or a test)
+    // sets its registry, and then every screen counts as not built.
+    ScreenRegistry* screens() const { return m_screens; }
+    void setScreens(ScreenRegistry* screens) { m_screens = screens; }
+
     // The folder for temporary work files, with a trailing slash.
     QString tempFolder() const;
 
@@ -53,6 +60,7 @@ private:
     core::Ui* m_ui;
     core::Clock* m_clock;
     std::unique_ptr<sql::Connection> m_db;
+    ScreenRegistry* m_screens = nullptr;
 };
 
 } // namespace common

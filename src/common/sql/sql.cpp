@@ -1,6 +1,6 @@
-#include "sql/sql.h"
+#include "common/sql/sql.h"
 
-#include "sql/value.h"
+#include "common/sql/value.h"
 
 namespace sql {
 

@@ -1,4 +1,4 @@
-#include "sql/statements.h"
+#include "common/sql/statements.h"
 
 namespace sql {
 

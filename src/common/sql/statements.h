@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sql/session.h"
-#include "sql/sql.h"
-#include "sql/value.h"
+#include "common/sql/session.h"
+#include "common/sql/sql.h"
+#include "common/sql/value.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sql/transaction.h"
+#include "common/sql/transaction.h"
 
 #include <mysqld_error.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sql/connection.h"
+#include "common/sql/connection.h"
 
 #include <functional>
 

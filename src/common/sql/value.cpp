@@ -1,4 +1,4 @@
-#include "sql/value.h"
+#include "common/sql/value.h"
 
 #include <charconv>
 #include <cmath>

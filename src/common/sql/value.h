@@ -65,4 +65,9 @@ private:
 // Plain decimal with "." and no exponent, the shortest that reads back as the same number.
 QString formatNumber(double n);
 
+// The value, or the default when the column was NULL or absent.
+inline Value IFNULL(const Value& value, const Value& fallback) {
+    return value.isNone() ? fallback : value;
+}
+
 } // namespace sql

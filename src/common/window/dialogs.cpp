@@ -1,8 +1,8 @@
-#include "window/dialogs.h"
+#include "common/window/dialogs.h"
 
-#include "window/desktop.h"
-#include "window/kit.h"
-#include "window/supervisor.h"
+#include "common/services/desktop.h"
+#include "common/services/supervisor.h"
+#include "common/window/kit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -294,16 +294,16 @@ bool WINPASSROOT(common::Session& s, const QString& title) {
         if (!edit->text().isEmpty()) accept->click();
     });
     QObject::connect(accept, &QPushButton::clicked, &w, [&s, &w, edit] {
-        switch (checkSupervisorPassword(s, edit->text())) {
-        case SupervisorCheck::NotConfigured:
+        switch (common::checkSupervisorPassword(s, edit->text())) {
+        case common::SupervisorCheck::NotConfigured:
             s.ui().stopBox(QStringLiteral("Clave maestra no configurada para esta empresa"));
             break;
-        case SupervisorCheck::Wrong:
+        case common::SupervisorCheck::Wrong:
             s.ui().stopBox(QStringLiteral("Password incorrecta"));
             edit->clear();
             edit->setFocus();
             break;
-        case SupervisorCheck::Right:
+        case common::SupervisorCheck::Right:
             w.done(QDialog::Accepted);
             break;
         }
@@ -314,7 +314,7 @@ bool WINPASSROOT(common::Session& s, const QString& title) {
 }
 
 void VERLISTADOHTML(const QString& /*ignored*/, const QString& fileName) {
-    openWithDesktop(fileName);
+    common::openWithDesktop(fileName);
 }
 
 QString IP_USER(bool firstOnly) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "sql/session.h"
+#include "common/core/clock.h"
+#include "common/sql/session.h"
 
 #include <QColor>
 #include <QSize>

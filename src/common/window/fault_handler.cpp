@@ -1,4 +1,4 @@
-#include "window/fault_handler.h"
+#include "common/window/fault_handler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "window/grid.h"
+#include "common/window/grid.h"
 
-#include "window/desktop.h"
-#include "window/kit.h"
-#include "window/spreadsheet.h"
-#include "window/window_ui.h"
+#include "common/services/desktop.h"
+#include "common/services/spreadsheet.h"
+#include "common/window/kit.h"
+#include "common/window/window_ui.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -28,7 +28,7 @@ public:
     bool operator<(const QTableWidgetItem& other) const override {
         const QVariant a = data(kValueRole);
         const QVariant b = other.data(kValueRole);
-        if (isNumber(a) && isNumber(b)) return a.toDouble() < b.toDouble();
+        if (common::isNumber(a) && common::isNumber(b)) return a.toDouble() < b.toDouble();
         if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate)
             return a.toDate() < b.toDate();
         if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
@@ -423,7 +423,7 @@ void Grid::addExportEntries(const QString& title) {
     // Both write a workbook, which the desktop's spreadsheet and office programs open alike.
     auto exportAndOpen = [this, title] {
         const QString path = exportSpreadsheet(title);
-        if (!path.isEmpty()) openWithDesktop(path);
+        if (!path.isEmpty()) common::openWithDesktop(path);
     };
     addMenuEntry(QStringLiteral("Exportar a Excel"), exportAndOpen);
     addMenuEntry(QStringLiteral("Exportar a OpenOffice"), exportAndOpen);
@@ -453,15 +453,15 @@ QString Grid::exportSpreadsheet(const QString& title) {
         rows.push_back(std::move(row));
     }
     const QDir folder(m_exportFolder.isEmpty() ? QDir::tempPath() : m_exportFolder);
-    const QString base = safeFileName(title, QStringLiteral("grilla")) + QLatin1Char('_') +
+    const QString base = common::safeFileName(title, QStringLiteral("grilla")) + QLatin1Char('_') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
     QString path = folder.filePath(base + QStringLiteral(".xlsx"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path =
             folder.filePath(base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xlsx"));
-    SheetError error;
-    const QString written = writeWorkbook(headers, rows, path, title, &error);
-    if (written.isEmpty()) showSheetError(m_ui ? *m_ui : defaultUi(), error);
+    common::SheetError error;
+    const QString written = common::writeWorkbook(headers, rows, path, title, &error);
+    if (written.isEmpty()) common::showSheetError(m_ui ? *m_ui : defaultUi(), error);
     return written;
 }
 

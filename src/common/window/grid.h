@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/picture.h"
-#include "core/ui_port.h"
+#include "common/core/picture.h"
+#include "common/core/ui_port.h"
 
 #include <QColor>
 #include <QTableWidget>

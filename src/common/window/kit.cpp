@@ -1,4 +1,4 @@
-#include "window/kit.h"
+#include "common/window/kit.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "window/script_driver.h"
+#include "common/window/script_driver.h"
 
-#include "window/grid.h"
-#include "window/kit.h"
+#include "common/window/grid.h"
+#include "common/window/kit.h"
 
 #include <QAbstractButton>
 #include <QAction>

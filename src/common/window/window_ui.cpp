@@ -1,6 +1,6 @@
-#include "window/window_ui.h"
+#include "common/window/window_ui.h"
 
-#include "window/dialogs.h"
+#include "common/window/dialogs.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/clock.h"
-#include "core/ui_port.h"
+#include "common/core/clock.h"
+#include "common/core/ui_port.h"
 
 namespace window {
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace core {
+
+// The number right-aligned in width with leading zeros; a negative number keeps its minus sign
+// first ("-005"). A number that does not fit gives asterisks.
+QString STRZERO(double number, int width = 10, int decimals = 0);
+
+// The pieces of the trimmed text between separators; empty pieces are dropped.
+QStringList CTOARR(const QString& text, const QString& separator = QStringLiteral(" "));
+
+// The value, or the default when there is none.
+template <class T> T IFNULL(const std::optional<T>& value, const T& fallback) {
+    return value ? *value : fallback;
+}
+inline QVariant IFNULL(const QVariant& value, const QVariant& fallback) {
+    return value.isNull() ? fallback : value;
+}
+
+// The value at the key's position in keys, or the default.
+template <class K, class V>
+V GETVALOR(const K& key, const QList<K>& keys, const QList<V>& values, const V& fallback) {
+    const auto pos = keys.indexOf(key);
+    if (pos < 0 || pos >= values.size()) return fallback;
+    return values.at(pos);
+}
+
+// Month names: "enero" ... "diciembre"; "ene" ... "dic"; empty text outside 1 to 12.
+QString MES(int month);
+QString CODMES(int month);
+// The twelve names of MES, each padded with blanks to 10 characters.
+QStringList MESES();
+// "YYYYMM" of every month from the first date's month to the last date's, in order.
+QStringList PERIODOMESES(const QDate& first, const QDate& last);
+
+// Pads or cuts text to a width, centring it (the spare blank of an odd split goes right).
+QString padCenter(const QString& text, int width);
+
+} // namespace core

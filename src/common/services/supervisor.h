@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/sql/session.h"
+
+#include <QString>
+
+namespace common {
+
+enum class SupervisorCheck {
+    NotConfigured, // no paramet row, a blank password, or the server could not be asked
+    Wrong,
+    Right,
+};
+
+// Compares typed text with the company's supervisor password (paramet.clave_maestra, trimmed,
+// case significant) on the server: the stored value never reaches this program, and the
+// statement is never shown, because it carries what was typed.
+SupervisorCheck checkSupervisorPassword(common::Session& s, const QString& typed);
+
+} // namespace common

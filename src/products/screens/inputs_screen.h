@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/sql/sql.h"
+
+#include <QString>
+
+namespace common {
+class Session;
+}
+namespace console {
+class Console;
+}
+
+namespace products {
+
+// The input list: finds inputs by name or code, adds and changes them, and opens the input's
+// tools on the highlighted row. In selection mode Left hands the code back to the calling field.
+// initialQuery replaces the first query (the inputs whose names begin with "a").
+void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection = false,
+                   const sql::Sql& initialQuery = {});
+
+// Alt+F12 of the list: switches the stock control of an input after a question. True when it
+// changed.
+bool toggleStockControl(console::Console& con, common::Session& s, const QString& code);
+
+// Ctrl+F12 of the list: after the supervisor password and a confirmation, writes an opening
+// movement wherever an input's balance differs from the sum of its movements, and lists them.
+void openingBalanceScreen(console::Console& con, common::Session& s);
+
+} // namespace products

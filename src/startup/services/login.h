@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/services/password_digest.h"
+#include "common/sql/session.h"
+
+#include <QString>
+
+namespace startup {
+
+// The supervisor login that may go on with a program whose version does not match.
+inline const QString kSupervisorLogin = QStringLiteral("usr_alfa");
+
+enum class LoginResult {
+    LoggedIn,    // the user context is filled and the session is connected
+    BackToStart, // a refusal was shown; the start screen comes again
+    Exit,        // the program must end (version, access log)
+};
+
+struct LoginRequest {
+    QString server; // address of the chosen server
+    bool localServer = false;
+    QString company;  // three digits as typed
+    QString login;    // as typed
+    QString password; // as typed (may be empty)
+};
+
+// Connects, selects the company schema, validates the user, checks the program's version,
+// writes the access log and fills the user context. Every refusal is shown on the session's UI.
+// A failed login leaves no connection open.
+LoginResult login(common::Session& s, const LoginRequest& request, const QString& buildStamp);
+
+// MD5 hex digest of a password as stored in usuarios.password_md5.
+using common::passwordDigest;
+
+// "05:00:00" from paramet.dif_horaria_servidor; "00:00:00" after a message when unreadable.
+QString BUSCARDIFHORARIA(common::Session& s);
+
+} // namespace startup

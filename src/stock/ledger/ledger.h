@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/sql/session.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace stock {
+
+// Balances per warehouse and item (stock_bodegas) and the movement ledger (mov_stock).
+// An item is a product ("P": code + formula) or an input ("I": code; its formula is always
+// empty, whatever a caller passes).
+
+// The balance; 0 when the item never moved there, and 0 after "ERROR: No se puede encontrar
+// stock de producto" on a server error. With warn, "Stock insuficiente..." when needed exceeds it.
+double STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
+             const QString& formula = QString(), double needed = 0, bool warn = false);
+
+// Whether the balance row exists.
+bool EXISTE_STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
+                  const QString& formula = QString(), bool warn = false);
+
+// Adds a signed quantity to a balance, creating the row on the first change. One statement:
+// simultaneous first changes of the same item end in one row holding both. Writes no movement.
+bool SUMA_STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
+                const QString& formula, double quantity);
+
+// The same on the balance table of another company; the schema comes from sistemas.empresas
+// when not given.
+bool SUMARSTOCKEMPRESA(common::Session& s, const QString& company, const QString& schema,
+                       int warehouse, const QString& type, const QString& code,
+                       const QString& formula, double quantity);
+double STOCK_PRODUCTOEMPRESA(common::Session& s, const QString& company, const QString& schema,
+                             int warehouse, const QString& type, const QString& code,
+                             const QString& formula);
+
+// Whether a transfer still being edited carries the item (for "P" with a formula: of the same
+// formula, or with sameFormula false, of another formula).
+bool EXISTEN_TRANSF_PEND(common::Session& s, const QString& type, const QString& code,
+                         const QString& formula = QString(), bool sameFormula = true);
+
+// One change of one balance and the movement row that records it.
+struct StockChange {
+    int warehouse = 0;
+    QString type; // "P" or "I"
+    QString code;
+    QString formula;     // ignored for inputs
+    double quantity = 0; // signed: positive enters the warehouse
+    QString docType;     // tipo_doc
+    qint64 docNumber = 0;
+    QDate docDate;
+    int relatedWarehouse = 0; // bodega_rel
+    bool annulled = false;    // l_anular
+    QString remark;           // observ
+};
+
+// Records the changes of one document: every balance change and every movement row in one
+// transaction, so a failure or a lost connection leaves none of them. Deadlocks and lock waits
+// are retried a few times; a change that still fails shows "ERROR: No se puede actualizar
+// registro de stock" and nothing is written. The movement rows carry the session's login.
+bool recordStockChanges(common::Session& s, const std::vector<StockChange>& changes);
+
+// The same inside a unit of work the caller already opened (a document that writes its own rows
+// beside the stock changes): no transaction of its own, no message; false on the first failure.
+bool writeStockChanges(common::Session& s, const std::vector<StockChange>& changes);
+
+// A warehouse and item whose balance differs from the sum of its movements.
+struct LedgerDifference {
+    int warehouse = 0;
+    QString type;
+    QString code;
+    QString formula;
+    double balance = 0;
+    double movements = 0;
+};
+
+// Every difference between balances and movements in the connection's schema (one query).
+// ok is false when the query failed.
+std::vector<LedgerDifference> checkLedger(common::Session& s, bool* ok = nullptr);
+
+} // namespace stock
+
+class QTextStream;
+
+namespace stock {
+
+// Writes one line per difference and ends with "N differences"; returns N, or -1 when the
+// ledger could not be read.
+int printLedgerCheck(common::Session& s, QTextStream& out);
+
+} // namespace stock

@@ -1,0 +1,205 @@
+#include "common/console/codepage.h"
+#include "common/console/colors.h"
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "console_test_support.h"
+
+#include <QSet>
+
+using namespace console;
+
+TEST(Colors, ReadsTheConsoleNotation) {
+    struct Case {
+        const char* text;
+        Attr expected;
+    };
+    const Case cases[] = {
+        {"w/b", Attr(White, Blue)},
+        {"+w/r", Attr(BrightWhite, Red)},
+        {"+gr/rb", Attr(Yellow, Magenta)},
+        {"n/bg", Attr(Black, Cyan)},
+        {"+bg/+gr", Attr(BrightCyan, Yellow)},
+        {"W+/B", Attr(BrightWhite, Blue)},
+        {"g", Attr(Green, Black)},
+        {"+g/n", Attr(BrightGreen, Black)},
+    };
+    for (const Case& c : cases) {
+        const auto a = parseAttr(QString::fromLatin1(c.text));
+        ASSERT_TRUE(a) << c.text;
+        EXPECT_EQ(*a, c.expected) << c.text;
+    }
+    EXPECT_FALSE(parseAttr(u"q/b"));
+    EXPECT_EQ(attrName(Attr(Yellow, Magenta)), QStringLiteral("+gr/rb"));
+}
+
+TEST(Colors, EmptySlotsKeepTheirColour) {
+    ColorSet set = ColorSet::parse(u"n/bg,+w/r,,,+w/bg");
+    EXPECT_EQ(set.standard(), Attr(Black, Cyan));
+    EXPECT_EQ(set.enhanced(), Attr(BrightWhite, Red));
+    EXPECT_EQ(set.unselected(), Attr(BrightWhite, Cyan));
+    set.apply(u"w/b");
+    EXPECT_EQ(set.standard(), Attr(White, Blue));
+    EXPECT_EQ(set.enhanced(), Attr(BrightWhite, Red));
+    EXPECT_EQ(ColorSet::parse(set.toString()), set);
+}
+
+TEST(CodePage, KeyCodesOfTheConsoleCharacters) {
+    EXPECT_EQ(key::ofChar(u'ñ'), 164);
+    EXPECT_EQ(key::ofChar(u'Ñ'), 165);
+    EXPECT_EQ(key::toChar(164), QChar(u'ñ'));
+    EXPECT_EQ(chr(25), QChar(u'↓'));
+    EXPECT_EQ(chr(196), QChar(u'─'));
+    EXPECT_EQ(key::ofChar(u'€'), 0); // not in the console's code page
+    EXPECT_TRUE(key::isAlnum(164));
+    EXPECT_FALSE(key::isAlnum('-'));
+}
+
+TEST(Keys, QtKeysBecomeProgramKeyCodes) {
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        const char16_t* text;
+        int expected;
+    };
+    const Qt::KeyboardModifiers none, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    const Case cases[] = {
+        {Qt::Key_Return, none, u"\r", key::Enter},
+        {Qt::Key_Enter, Qt::KeypadModifier, u"\r", key::Enter},
+        {Qt::Key_Return, ctrl, u"", key::CtrlEnter},
+        {Qt::Key_Escape, none, u"\x1b", key::Esc},
+        {Qt::Key_Insert, none, u"", key::Ins},
+        {Qt::Key_Delete, none, u"", key::Del},
+        {Qt::Key_Backspace, none, u"\b", key::Backspace},
+        {Qt::Key_Home, none, u"", key::Home},
+        {Qt::Key_End, none, u"", key::End},
+        {Qt::Key_Up, none, u"", key::Up},
+        {Qt::Key_Down, none, u"", key::Down},
+        {Qt::Key_Left, none, u"", key::Left},
+        {Qt::Key_Right, none, u"", key::Right},
+        {Qt::Key_PageUp, none, u"", key::PgUp},
+        {Qt::Key_PageDown, none, u"", key::PgDn},
+        {Qt::Key_PageUp, ctrl, u"", key::CtrlPgUp},
+        {Qt::Key_PageDown, ctrl, u"", key::CtrlPgDn},
+        {Qt::Key_W, ctrl, u"\x17", key::CtrlW},
+        {Qt::Key_F1, none, u"", key::F1},
+        {Qt::Key_F4, none, u"", key::F4},
+        {Qt::Key_F12, none, u"", key::F12},
+        {Qt::Key_F6, ctrl, u"", key::CtrlF6},
+        {Qt::Key_F10, ctrl, u"", key::ctrlF(10)},
+        {Qt::Key_F6, alt, u"", key::AltF6},
+        {Qt::Key_F11, alt, u"", key::AltF11},
+        {Qt::Key_F12, alt, u"", key::AltF12},
+        {Qt::Key_Ntilde, none, u"ñ", 164},
+        {Qt::Key_Ntilde, Qt::ShiftModifier, u"Ñ", 165},
+        {Qt::Key_A, Qt::ShiftModifier, u"A", 'A'},
+        {Qt::Key_Space, none, u" ", key::Space},
+        {Qt::Key_C, ctrl, u"\x03", key::None}, // Ctrl+C is no key of the screens
+        {Qt::Key_X, alt, u"x", key::None},
+        {Qt::Key_Shift, Qt::ShiftModifier, u"", key::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyCode(c.qtKey, c.mods, QString::fromUtf16(c.text)), c.expected)
+            << keyName(c.expected).toStdString();
+    }
+    // The function keys have distinct codes in all their forms.
+    QSet<int> codes;
+    for (int n = 1; n <= 12; ++n)
+        codes << key::f(n) << key::shiftF(n) << key::ctrlF(n) << key::altF(n);
+    EXPECT_EQ(codes.size(), 48);
+}
+
+TEST(Keys, NamedKeysOfKeyFiles) {
+    const char* names[] = {"Enter",     "Esc",       "F4",     "Ctrl+Enter", "Alt+F11", "Down",
+                           "Ctrl+PgUp", "Backspace", "ctrl+w", "Shift+Tab",  "Space",   "F12"};
+    const int codes[] = {key::Enter,  key::Esc,      key::F4,       key::CtrlEnter,
+                         key::AltF11, key::Down,     key::CtrlPgUp, key::Backspace,
+                         key::CtrlW,  key::ShiftTab, key::Space,    key::F12};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const auto stroke = keyStrokeForName(QString::fromLatin1(names[i]));
+        ASSERT_TRUE(stroke) << names[i];
+        EXPECT_EQ(keyCode(*stroke), codes[i]) << names[i];
+        // Log names read back as the same key.
+        const auto again = keyStrokeForName(keyName(codes[i]));
+        if (codes[i] != key::Space) {
+            ASSERT_TRUE(again) << names[i];
+            EXPECT_EQ(keyCode(*again), codes[i]) << names[i];
+        }
+    }
+    EXPECT_FALSE(keyStrokeForName(u"click:btn_ok"));
+    EXPECT_FALSE(keyStrokeForName(u"F13"));
+}
+
+class ConsoleModel : public ConsoleTest {};
+
+TEST_F(ConsoleModel, WritesClipAtTheEdgeAndLeaveTheCursorAfterTheText) {
+    EXPECT_EQ(con.rows(), 36);
+    EXPECT_EQ(con.cols(), 100);
+    con.write(3, 95, u"abcdefgh", Attr(Yellow, Blue));
+    EXPECT_EQ(con.text(3, 95, 5), QStringLiteral("abcde"));
+    EXPECT_EQ(con.attrAt(3, 99), Attr(Yellow, Blue));
+    EXPECT_EQ(con.text(4, 0, 3), QStringLiteral("   ")); // nothing wraps to the next row
+    con.write(5, 10, u"hola");
+    EXPECT_EQ(con.row(), 5);
+    EXPECT_EQ(con.col(), 14);
+    EXPECT_EQ(con.attrAt(5, 10), con.standard());
+    con.write(-1, 0, u"off screen");
+    con.write(40, 0, u"off screen");
+    EXPECT_EQ(con.lines().join(QString()).count(QStringLiteral("off")), 0);
+}
+
+TEST_F(ConsoleModel, SaveAndRestoreLeaveTheScreenAsItWas) {
+    con.setColor(u"w/b,+w/r");
+    for (int r = 0; r < con.rows(); ++r)
+        con.write(r, 0, QStringLiteral("fila %1 ").arg(r).repeated(12), Attr(r % 16, (r + 3) % 8));
+    con.setCursor(7, 33);
+    con.setCursorShape(CursorShape::Block);
+    const ScreenArea before = con.saveScreen();
+    const QString coloursBefore = con.colors().toString();
+    {
+        const ScopedScreen saved(con, 10, 20, 20, 70);
+        con.setColor(u"n/w");
+        con.clear(0, 0, 35, 99); // more than the saved area: only that comes back
+        con.fill(10, 20, 20, 70, u'#', Attr(Red, Green));
+        con.setCursor(0, 0);
+        con.setCursorShape(CursorShape::Hidden);
+    }
+    const ScreenArea after = con.saveScreen();
+    for (int r = 10; r <= 20; ++r) {
+        for (int c = 20; c <= 70; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * 100 + c);
+            EXPECT_EQ(after.cells[i], before.cells[i]) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(con.charAt(9, 20), QChar(u' ')); // outside the saved area the clear stays
+    EXPECT_EQ(con.colors().toString(), coloursBefore);
+    EXPECT_EQ(con.cursor(), (CursorState{7, 33, CursorShape::Block}));
+
+    // An area restored elsewhere.
+    const ScreenArea piece = con.save(0, 0, 1, 3);
+    con.restore(piece, 30, 96);
+    EXPECT_EQ(con.text(30, 96, 4), con.text(0, 0, 4));
+    EXPECT_EQ(con.attrAt(31, 97), con.attrAt(1, 1));
+}
+
+TEST_F(ConsoleModel, RowsSwitchTo54AndBack) {
+    con.write(35, 0, u"ultima");
+    con.setRows(54);
+    EXPECT_EQ(con.rows(), 54);
+    EXPECT_EQ(con.text(35, 0, 6), QStringLiteral("ultima"));
+    con.write(53, 0, u"fondo");
+    EXPECT_EQ(con.lines().size(), 54);
+    con.setRows(36);
+    EXPECT_EQ(con.rows(), 36);
+    EXPECT_EQ(con.text(35, 0, 6), QStringLiteral("ultima"));
+    EXPECT_EQ(con.charAt(53, 0), QChar(u' ')); // off the screen now
+    EXPECT_LE(con.row(), 35);
+}
+
+TEST_F(ConsoleModel, TonesAreRecordedAndLastOnTheClock) {
+    con.tone(100, 3);
+    con.bell();
+    ASSERT_EQ(con.tones().size(), 2u);
+    EXPECT_EQ(con.tones()[0], (Tone{100, 3}));
+    EXPECT_EQ(con.tones()[1].frequency, 0);
+    EXPECT_NEAR(elapsed(), 3 * 1000 / 18.2, 1);
+}

@@ -1,0 +1,151 @@
+#include "common/console/exit_request.h"
+#include "common/console/key_script.h"
+#include "common/console/keyboard.h"
+#include "common/console/keys.h"
+#include "console_test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace console;
+
+class KeyboardTest : public ConsoleTest {
+protected:
+    Keyboard& kb = con.keyboard();
+};
+
+TEST_F(KeyboardTest, ScriptedKeysArriveInOrderAndNamedKeysAreRead) {
+    script.type(u"aÑ{Enter}{{x}{Ctrl+PgUp}{Alt+F11}");
+    const int expected[] = {'a', 165, key::Enter, '{', 'x', '}', key::CtrlPgUp, key::AltF11};
+    for (const int k : expected)
+        EXPECT_EQ(con.inkey(kForever, Bindings::Ignore), k);
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(KeyboardTest, AWaitWithNoKeysLeftFailsInsteadOfBlocking) {
+    script.type(u"a");
+    EXPECT_EQ(con.inkey(), 'a');
+    EXPECT_THROW(con.inkey(), ScriptExhausted);
+}
+
+TEST_F(KeyboardTest, TimedWaitsRunOutOnTheClockWithoutTakingScriptKeys) {
+    script.type(u"z");
+    EXPECT_EQ(con.inkey(3000), key::None);
+    EXPECT_EQ(elapsed(), 3000);
+    // The key typed ahead is taken at once by a timed wait, and polling never waits.
+    kb.push('q');
+    EXPECT_EQ(con.inkey(3000), 'q');
+    EXPECT_EQ(con.inkey(0), key::None);
+    EXPECT_EQ(elapsed(), 3000);
+    EXPECT_EQ(con.inkey(), 'z');
+    EXPECT_EQ(script.waits(), 2);
+}
+
+TEST_F(KeyboardTest, BadKeyNotationIsRefused) {
+    std::vector<KeyScript::Step> steps;
+    QString error;
+    EXPECT_FALSE(KeyScript::parse(u"ab{Enter", steps, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("unclosed"))) << error.toStdString();
+    EXPECT_FALSE(KeyScript::parse(u"{}", steps, &error));
+    EXPECT_FALSE(KeyScript::parse(u"€", steps, &error));
+    steps.clear();
+    ASSERT_TRUE(KeyScript::parse(u"ab\n{Esc}\r\n{click:btn_ok}", steps, &error));
+    ASSERT_EQ(steps.size(), 4u); // line breaks are not keys
+    EXPECT_EQ(steps[3].kind, KeyScript::Step::Kind::Token);
+    EXPECT_EQ(steps[3].token, QStringLiteral("click:btn_ok"));
+}
+
+TEST_F(KeyboardTest, BraceTokensGoToTheRegisteredHandlers) {
+    QStringList seen;
+    script.addTokenHandler([&](const QString& token) {
+        if (!token.startsWith(QStringLiteral("set:"))) return false;
+        seen << token;
+        return true;
+    });
+    script.type(u"{set:txt_a=1}x{nadie:sabe}");
+    EXPECT_EQ(con.inkey(), 'x');
+    EXPECT_EQ(seen, QStringList{QStringLiteral("set:txt_a=1")});
+    EXPECT_THROW(con.inkey(), ScriptError);
+}
+
+TEST_F(KeyboardTest, ChecksRunAtTheirWait) {
+    int seenAt = -1;
+    script.type(u"a").check([&] { seenAt = script.waits(); }).type(u"b");
+    EXPECT_EQ(con.inkey(), 'a');
+    EXPECT_EQ(seenAt, -1);
+    EXPECT_EQ(con.inkey(), 'b');
+    EXPECT_EQ(seenAt, 2);
+}
+
+TEST_F(KeyboardTest, BoundKeysRunTheirHandlerAndTheWaitGoesOn) {
+    int helps = 0;
+    kb.setKey(key::F1, [&] {
+        ++helps;
+        // F1 inside the help does not start a second one: it is an ordinary key there.
+        EXPECT_EQ(con.inkey(), key::F1);
+    });
+    script.type(u"{F1}{F1}a{F1}");
+    EXPECT_EQ(con.inkey(), 'a');
+    EXPECT_EQ(helps, 1);
+    EXPECT_EQ(con.inkey(kForever, Bindings::Ignore), key::F1); // the boxes read keys raw
+    {
+        const ScopedKey f1(kb, key::F1, Keyboard::Handler()); // unbound for a scope
+        EXPECT_FALSE(kb.isBound(key::F1));
+    }
+    EXPECT_TRUE(kb.isBound(key::F1));
+
+    // A screen keeps its caller's bindings and puts them back.
+    {
+        const ScopedBindings saved(kb);
+        kb.setKey(key::F2, [] {});
+        kb.unsetKey(key::F1);
+    }
+    EXPECT_TRUE(kb.isBound(key::F1));
+    EXPECT_FALSE(kb.isBound(key::F2));
+}
+
+TEST_F(KeyboardTest, TypedKeysAreLimitedAndHeldKeysDoNotPileUp) {
+    kb.post('a');
+    kb.post('b', true); // a repeat while a key waits is dropped
+    EXPECT_EQ(kb.pending(), 1u);
+    for (int i = 0; i < 100; ++i)
+        kb.post('x');
+    EXPECT_EQ(kb.pending(), Keyboard::kTypeAheadLimit);
+    kb.clear();
+    kb.post('c', true); // a repeat with nothing waiting is a key
+    EXPECT_EQ(con.inkey(0), 'c');
+}
+
+TEST_F(KeyboardTest, TheRealWaitEndsWithATypedKeyOrAnExitRequest) {
+    Keyboard real(clock);
+    QTimer::singleShot(0, [&] { real.post('k'); });
+    EXPECT_EQ(real.inkey(), 'k');
+    QTimer::singleShot(0, [&] { real.requestExit(); });
+    EXPECT_THROW(real.inkey(), ExitRequest);
+}
+
+TEST_F(KeyboardTest, TheScreenLogShowsEveryWait) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.log"));
+    ASSERT_TRUE(script.openScreenLog(path, nullptr));
+    script.addLogProvider([] { return QStringList{QStringLiteral("extra line")}; });
+    script.type(u"a{Enter}");
+    con.write(2, 4, u"Hola");
+    EXPECT_EQ(con.inkey(), 'a');
+    con.write(3, 4, u"Chao");
+    EXPECT_EQ(con.inkey(1000), key::None); // timed waits are logged too
+    EXPECT_EQ(con.inkey(), key::Enter);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    const int blockSize = 1 + 36 + 1;
+    ASSERT_GE(lines.size(), 3 * blockSize);
+    EXPECT_EQ(lines[0], QStringLiteral("--- wait 1"));
+    EXPECT_EQ(lines[1 + 2], QStringLiteral("    Hola"));
+    EXPECT_EQ(lines[1 + 3], QString());
+    EXPECT_EQ(lines[37], QStringLiteral("extra line"));
+    EXPECT_EQ(lines[blockSize], QStringLiteral("--- wait 2"));
+    EXPECT_EQ(lines[blockSize + 1 + 3], QStringLiteral("    Chao"));
+    EXPECT_EQ(lines[2 * blockSize], QStringLiteral("--- wait 3"));
+}

@@ -20,8 +20,7 @@ std::vector<stock::StockChange> document(int number) {
     for (int i = 0; i < kChanges; ++i) {
         stock::StockChange c;
         c.warehouse = 1 + i % 4;
-        c.type = QStringLiteral("I");
-        c.code = QStringLiteral("BEN%1").arg(i, 6, 10, QLatin1Char('0'));
+        c.item = stock::Item::input(QStringLiteral("BEN%1").arg(i, 6, 10, QLatin1Char('0')));
         c.quantity = (i % 2 ? -1.5 : 2.25);
         c.docType = QStringLiteral("A");
         c.docNumber = number;
@@ -35,8 +34,9 @@ std::vector<stock::StockChange> document(int number) {
 void stepByStep(common::Session& s, const std::vector<stock::StockChange>& doc) {
     for (const auto& c : doc) {
         sql::Sql key;
-        key << "where numero_bod=" << c.warehouse << " and tipo_prd=" << sql::text(c.type)
-            << " and codi_prod=" << sql::text(c.code);
+        key << "where numero_bod=" << c.warehouse
+            << " and tipo_prd=" << sql::text(c.item.typeCode())
+            << " and codi_prod=" << sql::text(c.item.code);
         sql::Result r = s.db().run(sql::Sql("select * from stock_bodegas ") << key);
         if (r.rowCount() > 0)
             s.db().run(sql::Sql("update stock_bodegas set stock=stock+")
@@ -44,12 +44,12 @@ void stepByStep(common::Session& s, const std::vector<stock::StockChange>& doc) 
         else
             s.db().run(sql::Sql("insert into stock_bodegas set stock=")
                        << c.quantity << ", numero_bod=" << c.warehouse
-                       << ", tipo_prd=" << sql::text(c.type) << ", codi_prod=" << sql::text(c.code)
-                       << ", codi_form=''");
+                       << ", tipo_prd=" << sql::text(c.item.typeCode())
+                       << ", codi_prod=" << sql::text(c.item.code) << ", codi_form=''");
         s.db().run(sql::Sql("insert into mov_stock set tipo_doc=")
-                   << sql::text(c.docType) << ", nume_doc=" << c.docNumber
-                   << ", fecha_doc=" << sql::date(c.docDate) << ", tipo_prd=" << sql::text(c.type)
-                   << ", codi_prod=" << sql::text(c.code) << ", cantidad=" << c.quantity
+                   << sql::text(c.docType) << ", nume_doc=" << c.docNumber << ", fecha_doc="
+                   << sql::date(c.docDate) << ", tipo_prd=" << sql::text(c.item.typeCode())
+                   << ", codi_prod=" << sql::text(c.item.code) << ", cantidad=" << c.quantity
                    << ", numero_bod=" << c.warehouse);
     }
 }

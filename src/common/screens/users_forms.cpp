@@ -230,7 +230,7 @@ std::optional<UserRow> userForm(console::Console& con, Session& s, const QString
     if (!form.changed() && password.typed().isEmpty()) return std::nullopt;
 
     const QString user = adding ? form.text(kUser).trimmed() : login.trimmed();
-    Sql q(adding ? "Insert into usuarios set " : "update usuarios set ");
+    Sql q(adding ? Sql("Insert into usuarios set ") : Sql("update usuarios set "));
     q << "usuario=" << sql::text(user) << ", ";
     identityColumns(q, form, password, adding);
     q << ", tipo_user_adquisiciones=" << sql::text(form.text(kind).trimmed())
@@ -304,10 +304,12 @@ std::optional<UserRow> extendedUserForm(console::Console& con, Session& s, const
          {"acc_sistema_ventas2", "acc_mod_nivel_condvta", "acc_mod_credito_cliente",
           "acc_activa_cliente", "acc_autoriza_ventas", "acc_mail_autoriza_ventas", "l_activo",
           "acc_admin_usuarios"})
-        q << ", " << column << "=" << sql::boolean(form.logical(QString::fromLatin1(column)));
+        q << ", " << sql::ident(QString::fromLatin1(column)) << "="
+          << sql::boolean(form.logical(QString::fromLatin1(column)));
     for (const char* column :
          {"nivel_condvta_otorgable", "max_credito_otorgable", "acc_plazo_vencido"})
-        q << ", " << column << "=" << qint64(form.number(QString::fromLatin1(column)));
+        q << ", " << sql::ident(QString::fromLatin1(column)) << "="
+          << qint64(form.number(QString::fromLatin1(column)));
     q << " where usuario=" << sql::text(user);
     if (!confirmAndRun(s, q)) return std::nullopt;
     return UserRow{user, form.text(kName).trimmed(), form.text(kMail).trimmed(),

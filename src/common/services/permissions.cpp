@@ -86,7 +86,8 @@ bool warehouseTest(Session& s, Box box, const QString& permission, int warehouse
 }
 
 double limit(Session& s, const char* column, const QString& login) {
-    sql::Result r = s.db().run(Sql("select ") << column << " from usuarios where usuario="
+    sql::Result r = s.db().run(Sql("select ") << sql::ident(QString::fromLatin1(column))
+                                              << " from usuarios where usuario="
                                               << sql::text(who(s, login).trimmed()));
     if (r.errorFlag()) {
         s.ui().msgBox(kCannotConnect);

@@ -64,9 +64,9 @@ bool isQualifiedIdentifier(QStringView name) {
     return isIdentifier(name.left(dot)) && isIdentifier(name.mid(dot + 1));
 }
 
-Sql& Sql::operator<<(const char* literal) {
-    m_text += QString::fromUtf8(literal);
-    return *this;
+void Sql::appendLiteral(const char* literal, std::size_t size) {
+    // A literal written with an embedded terminator ends there, as it always has.
+    m_text += QString::fromUtf8(literal, qsizetype(qstrnlen(literal, size)));
 }
 
 Sql& Sql::operator<<(const Sql& other) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 
 namespace sql {
 
@@ -59,9 +60,18 @@ inline Bool boolean(bool v) {
 class Sql {
 public:
     Sql() = default;
-    Sql(const char* literal) { m_text = QString::fromUtf8(literal); } // NOLINT: literals only
+    // Statement text written in the source: only a character array (a string literal) converts,
+    // never a pointer to text made at run time, which must go through text(), ident() and the
+    // other wrappers.
+    template <std::size_t N>
+    Sql(const char (&literal)[N]) { // NOLINT(google-explicit-constructor): literals read as SQL
+        appendLiteral(literal, N - 1);
+    }
 
-    Sql& operator<<(const char* literal);
+    template <std::size_t N> Sql& operator<<(const char (&literal)[N]) {
+        appendLiteral(literal, N - 1);
+        return *this;
+    }
     Sql& operator<<(const Sql& other);
     Sql& operator<<(const Text& v);
     Sql& operator<<(const Like& v);
@@ -75,7 +85,8 @@ public:
     Sql& operator<<(long long v);
     Sql& operator<<(unsigned long long v);
     Sql& operator<<(double v);
-    // A char would read as a number; say text() or write a literal.
+    // A char would read as a number; say text() or write a literal. A pointer to text made at
+    // run time lands on the deleted bool overload, so it cannot pass for a literal either.
     Sql& operator<<(char) = delete;
     Sql& operator<<(bool) = delete;
 
@@ -90,6 +101,8 @@ public:
     static Sql trusted(const QString& text);
 
 private:
+    void appendLiteral(const char* literal, std::size_t size);
+
     QString m_text;
     bool m_valid = true;
     QString m_reason;

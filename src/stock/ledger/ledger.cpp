@@ -12,32 +12,21 @@ using sql::Sql;
 
 namespace {
 
-const QString kProduct = QStringLiteral("P");
-
-bool isProduct(const QString& type) {
-    return type.trimmed() == kProduct;
-}
-
-// The formula as stored: inputs never carry one.
-QString storedFormula(const QString& type, const QString& formula) {
-    return isProduct(type) ? formula.trimmed() : QString();
-}
-
 // "where numero_bod=... and tipo_prd=... and codi_prod=..." (+ the formula for products).
-Sql keyCondition(int warehouse, const QString& type, const QString& code, const QString& formula) {
+Sql keyCondition(int warehouse, const Item& item) {
     Sql q;
-    q << "where numero_bod=" << warehouse << " and tipo_prd=" << sql::text(type.trimmed())
-      << " and codi_prod=" << sql::text(code.trimmed());
-    if (isProduct(type)) q << " and codi_form=" << sql::text(formula.trimmed());
+    q << "where numero_bod=" << warehouse << " and tipo_prd=" << sql::text(item.typeCode())
+      << " and codi_prod=" << sql::text(item.storedCode());
+    if (item.isProduct()) q << " and codi_form=" << sql::text(item.storedFormula());
     return q;
 }
 
 // One row of a balance upsert: (warehouse, type, code, formula, quantity).
-Sql balanceValues(int warehouse, const QString& type, const QString& code, const QString& formula,
-                  double quantity) {
+Sql balanceValues(int warehouse, const Item& item, double quantity) {
     Sql q;
-    q << "(" << warehouse << "," << sql::text(type.trimmed()) << "," << sql::text(code.trimmed())
-      << "," << sql::text(storedFormula(type, formula)) << "," << quantity << ")";
+    q << "(" << warehouse << "," << sql::text(item.typeCode()) << ","
+      << sql::text(item.storedCode()) << "," << sql::text(item.storedFormula()) << "," << quantity
+      << ")";
     return q;
 }
 
@@ -63,10 +52,9 @@ constexpr int kRowsPerStatement = 1000;
 
 } // namespace
 
-double STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
-             const QString& formula, double needed, bool warn) {
-    sql::Result r = s.db().run(Sql("select stock from stock_bodegas ")
-                               << keyCondition(warehouse, type, code, formula));
+double STOCK(common::Session& s, int warehouse, const Item& item, double needed, bool warn) {
+    sql::Result r =
+        s.db().run(Sql("select stock from stock_bodegas ") << keyCondition(warehouse, item));
     if (r.errorFlag()) {
         s.ui().msgBox(QStringLiteral("ERROR: No se puede encontrar stock de producto"));
         return 0;
@@ -76,10 +64,9 @@ double STOCK(common::Session& s, int warehouse, const QString& type, const QStri
     return balance;
 }
 
-bool EXISTE_STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
-                  const QString& formula, bool warn) {
-    sql::Result r = s.db().run(Sql("select * from stock_bodegas ")
-                               << keyCondition(warehouse, type, code, formula));
+bool EXISTE_STOCK(common::Session& s, int warehouse, const Item& item, bool warn) {
+    sql::Result r =
+        s.db().run(Sql("select * from stock_bodegas ") << keyCondition(warehouse, item));
     if (r.errorFlag()) {
         s.ui().msgBox(QStringLiteral("ERROR: No se puede conectar a registros de stock"));
         return false;
@@ -91,10 +78,9 @@ bool EXISTE_STOCK(common::Session& s, int warehouse, const QString& type, const 
     return true;
 }
 
-bool SUMA_STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
-                const QString& formula, double quantity) {
-    const Sql q = balanceUpsert(QStringLiteral("stock_bodegas"),
-                                balanceValues(warehouse, type, code, formula, quantity));
+bool SUMA_STOCK(common::Session& s, int warehouse, const Item& item, double quantity) {
+    const Sql q =
+        balanceUpsert(QStringLiteral("stock_bodegas"), balanceValues(warehouse, item, quantity));
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
         s.ui().msgBox(QStringLiteral("ERROR: No se puede actualizar registro de stock"));
@@ -105,16 +91,14 @@ bool SUMA_STOCK(common::Session& s, int warehouse, const QString& type, const QS
 }
 
 bool SUMARSTOCKEMPRESA(common::Session& s, const QString& company, const QString& schema,
-                       int warehouse, const QString& type, const QString& code,
-                       const QString& formula, double quantity) {
+                       int warehouse, const Item& item, double quantity) {
     const QString name = companySchema(s, company, schema);
     if (!sql::isIdentifier(name)) {
         s.ui().msgBox(QStringLiteral("ERROR: No se puede conectar a registros de stock"));
         return false;
     }
-    sql::Result r =
-        s.db().run(balanceUpsert(name + QStringLiteral(".stock_bodegas"),
-                                 balanceValues(warehouse, type, code, formula, quantity)));
+    sql::Result r = s.db().run(balanceUpsert(name + QStringLiteral(".stock_bodegas"),
+                                             balanceValues(warehouse, item, quantity)));
     if (r.errorFlag()) {
         s.ui().msgBox(QStringLiteral("ERROR: No se puede actualizar registro de stock"));
         return false;
@@ -123,23 +107,22 @@ bool SUMARSTOCKEMPRESA(common::Session& s, const QString& company, const QString
 }
 
 double STOCK_PRODUCTOEMPRESA(common::Session& s, const QString& company, const QString& schema,
-                             int warehouse, const QString& type, const QString& code,
-                             const QString& formula) {
+                             int warehouse, const Item& item) {
     const QString name = companySchema(s, company, schema);
     if (name.isEmpty()) return 0;
     const auto rows = sql::SQL_SELECTARR(
         s, Sql("select stock from ") << sql::ident(name + QStringLiteral(".stock_bodegas")) << " "
-                                     << keyCondition(warehouse, type, code, formula));
+                                     << keyCondition(warehouse, item));
     return rows.empty() ? 0.0 : rows.front().front().toDouble();
 }
 
-bool EXISTEN_TRANSF_PEND(common::Session& s, const QString& type, const QString& code,
-                         const QString& formula, bool sameFormula) {
+bool EXISTEN_TRANSF_PEND(common::Session& s, const Item& item, Formula which) {
     Sql q("select trfbodi.n_transfer from trfbodi "
           "inner join trfbodc on trfbodi.n_transfer=trfbodc.n_transfer where trfbodi.tipo_prd=");
-    q << sql::text(type.trimmed()) << " and trfbodi.codi_prod=" << sql::text(code.trimmed());
-    if (isProduct(type) && !formula.trimmed().isEmpty())
-        q << " and trfbodi.codi_form" << (sameFormula ? "=" : "<>") << sql::text(formula.trimmed());
+    q << sql::text(item.typeCode()) << " and trfbodi.codi_prod=" << sql::text(item.storedCode());
+    if (item.isProduct() && !item.storedFormula().isEmpty())
+        q << " and trfbodi.codi_form" << (which == Formula::Same ? Sql("=") : Sql("<>"))
+          << sql::text(item.storedFormula());
     q << " and trfbodc.c_estado='1' limit 1";
     sql::Result r = s.db().run(q);
     return !r.errorFlag() && r.rowCount() > 0;
@@ -156,8 +139,8 @@ bool writeStockChanges(common::Session& s, const std::vector<StockChange>& chang
     for (const StockChange& c : changes)
         byKey.push_back(&c);
     auto key = [](const StockChange* c) {
-        return std::make_tuple(c->warehouse, c->type.trimmed(), c->code.trimmed(),
-                               storedFormula(c->type, c->formula));
+        return std::make_tuple(c->warehouse, c->item.typeCode(), c->item.storedCode(),
+                               c->item.storedFormula());
     };
     std::stable_sort(byKey.begin(), byKey.end(),
                      [&](const StockChange* a, const StockChange* b) { return key(a) < key(b); });
@@ -167,7 +150,7 @@ bool writeStockChanges(common::Session& s, const std::vector<StockChange>& chang
         for (size_t i = from; i < to; ++i) {
             const StockChange& c = *byKey[i];
             if (i > from) values << ",";
-            values << balanceValues(c.warehouse, c.type, c.code, c.formula, c.quantity);
+            values << balanceValues(c.warehouse, c.item, c.quantity);
         }
         if (db.run(balanceUpsert(QStringLiteral("stock_bodegas"), values)).errorFlag())
             return false;
@@ -183,9 +166,9 @@ bool writeStockChanges(common::Session& s, const std::vector<StockChange>& chang
             const StockChange& c = changes[i];
             if (i > from) q << ",";
             q << "(" << sql::text(c.docType) << "," << c.docNumber << "," << sql::date(c.docDate)
-              << ",''," << sql::text(c.type.trimmed()) << "," << sql::text(c.code.trimmed()) << ","
-              << sql::text(storedFormula(c.type, c.formula)) << "," << c.quantity << ","
-              << c.warehouse << "," << c.relatedWarehouse << "," << sql::boolean(c.annulled) << ","
+              << ",''," << sql::text(c.item.typeCode()) << "," << sql::text(c.item.storedCode())
+              << "," << sql::text(c.item.storedFormula()) << "," << c.quantity << "," << c.warehouse
+              << "," << c.relatedWarehouse << "," << sql::boolean(c.annulled) << ","
               << sql::text(s.user.codUsuario) << "," << sql::text(c.remark) << ")";
         }
         if (db.run(q).errorFlag()) return false;

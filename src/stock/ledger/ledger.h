@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/sql/session.h"
+#include "stock/ledger/item.h"
 
 #include <QDate>
 #include <QString>
@@ -9,43 +10,35 @@
 namespace stock {
 
 // Balances per warehouse and item (stock_bodegas) and the movement ledger (mov_stock).
-// An item is a product ("P": code + formula) or an input ("I": code; its formula is always
-// empty, whatever a caller passes).
 
 // The balance; 0 when the item never moved there, and 0 after "ERROR: No se puede encontrar
 // stock de producto" on a server error. With warn, "Stock insuficiente..." when needed exceeds it.
-double STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
-             const QString& formula = QString(), double needed = 0, bool warn = false);
+double STOCK(common::Session& s, int warehouse, const Item& item, double needed = 0,
+             bool warn = false);
 
 // Whether the balance row exists.
-bool EXISTE_STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
-                  const QString& formula = QString(), bool warn = false);
+bool EXISTE_STOCK(common::Session& s, int warehouse, const Item& item, bool warn = false);
 
 // Adds a signed quantity to a balance, creating the row on the first change. One statement:
 // simultaneous first changes of the same item end in one row holding both. Writes no movement.
-bool SUMA_STOCK(common::Session& s, int warehouse, const QString& type, const QString& code,
-                const QString& formula, double quantity);
+bool SUMA_STOCK(common::Session& s, int warehouse, const Item& item, double quantity);
 
 // The same on the balance table of another company; the schema comes from sistemas.empresas
 // when not given.
 bool SUMARSTOCKEMPRESA(common::Session& s, const QString& company, const QString& schema,
-                       int warehouse, const QString& type, const QString& code,
-                       const QString& formula, double quantity);
+                       int warehouse, const Item& item, double quantity);
 double STOCK_PRODUCTOEMPRESA(common::Session& s, const QString& company, const QString& schema,
-                             int warehouse, const QString& type, const QString& code,
-                             const QString& formula);
+                             int warehouse, const Item& item);
 
-// Whether a transfer still being edited carries the item (for "P" with a formula: of the same
-// formula, or with sameFormula false, of another formula).
-bool EXISTEN_TRANSF_PEND(common::Session& s, const QString& type, const QString& code,
-                         const QString& formula = QString(), bool sameFormula = true);
+// Whether a transfer still being edited carries the item (for a product with a formula: of the
+// same formula, or with Formula::Other, of another formula).
+enum class Formula { Same, Other };
+bool EXISTEN_TRANSF_PEND(common::Session& s, const Item& item, Formula which = Formula::Same);
 
 // One change of one balance and the movement row that records it.
 struct StockChange {
     int warehouse = 0;
-    QString type; // "P" or "I"
-    QString code;
-    QString formula;     // ignored for inputs
+    Item item;
     double quantity = 0; // signed: positive enters the warehouse
     QString docType;     // tipo_doc
     qint64 docNumber = 0;

@@ -71,10 +71,11 @@ void VERSTK(console::Console& con, common::Session& s, const QString& type, cons
         for (const QString& line : lines)
             con.write(row++, 2, line, attr("+w/g"));
     };
-    if (EXISTEN_TRANSF_PEND(s, type, code, formula, true))
+    const auto item = Item::fromStored(type, code, formula);
+    if (item && EXISTEN_TRANSF_PEND(s, *item))
         warning({QStringLiteral("ATENCION"), QStringLiteral("Existen transferencias"),
                  QStringLiteral("pendientes de este"), QStringLiteral("producto")});
-    if (product && EXISTEN_TRANSF_PEND(s, type, code, formula, false))
+    if (item && item->isProduct() && EXISTEN_TRANSF_PEND(s, *item, Formula::Other))
         warning({QStringLiteral("ATENCION"), QStringLiteral("Existen transferencias"),
                  QStringLiteral("pendientes de este"), QStringLiteral("producto con fórmulas"),
                  QStringLiteral("diferentes")});

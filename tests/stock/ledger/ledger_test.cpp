@@ -21,7 +21,7 @@ protected:
         exec("delete from trfbodi");
         session->user.codUsuario = QStringLiteral("demo");
     }
-    qint64 count(const char* statement) { return db().run(statement).value(1).toInt(); }
+    qint64 count(const sql::Sql& statement) { return db().run(statement).value(1).toInt(); }
     int differences() {
         bool ok = false;
         const auto diffs = checkLedger(*session, &ok);
@@ -32,9 +32,7 @@ protected:
                        const QString& formula, double quantity, qint64 doc = 1) {
         StockChange c;
         c.warehouse = warehouse;
-        c.type = type;
-        c.code = code;
-        c.formula = formula;
+        c.item = *Item::fromStored(type, code, formula);
         c.quantity = quantity;
         c.docType = QStringLiteral("B");
         c.docNumber = doc;
@@ -46,42 +44,53 @@ protected:
 const QString P = QStringLiteral("P"), I = QStringLiteral("I");
 
 TEST_F(Ledger, BalancesOfItemsNeverMovedAndFirstNegativeChange) {
-    EXPECT_EQ(STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001")), 0);
-    EXPECT_FALSE(EXISTE_STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001")));
+    EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001"))),
+              0);
+    EXPECT_FALSE(EXISTE_STOCK(*session, 1,
+                              Item::product(QStringLiteral("PRD000001"), QStringLiteral("001"))));
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_FALSE(
-        EXISTE_STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001"), true));
+    EXPECT_FALSE(EXISTE_STOCK(
+        *session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001")), true));
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
               QStringList{QStringLiteral("Registro de Stock no existe")});
 
-    ASSERT_TRUE(
-        SUMA_STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001"), -2.5));
-    EXPECT_EQ(STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001")), -2.5);
+    ASSERT_TRUE(SUMA_STOCK(
+        *session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001")), -2.5));
+    EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001"))),
+              -2.5);
     // Another formula of the same product is another balance.
-    EXPECT_EQ(STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("002")), 0);
-    ASSERT_TRUE(SUMA_STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001"), 4));
-    EXPECT_EQ(STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001")), 1.5);
+    EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("002"))),
+              0);
+    ASSERT_TRUE(SUMA_STOCK(*session, 1,
+                           Item::product(QStringLiteral("PRD000001"), QStringLiteral("001")), 4));
+    EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001"))),
+              1.5);
     EXPECT_EQ(count("select count(*) from stock_bodegas"), 1);
 }
 
 TEST_F(Ledger, InputsIgnoreTheFormulaEverywhere) {
-    ASSERT_TRUE(SUMA_STOCK(*session, 2, I, QStringLiteral("INS000001"), QStringLiteral("007"), 3));
-    ASSERT_TRUE(SUMA_STOCK(*session, 2, I, QStringLiteral("INS000001"), QString(), 1));
+    ASSERT_TRUE(
+        SUMA_STOCK(*session, 2,
+                   Item{Item::Type::Input, QStringLiteral("INS000001"), QStringLiteral("007")}, 3));
+    ASSERT_TRUE(SUMA_STOCK(*session, 2, Item::input(QStringLiteral("INS000001")), 1));
     EXPECT_EQ(db().run("select codi_form, stock from stock_bodegas").value(1).trimmed(), QString());
     EXPECT_EQ(count("select count(*) from stock_bodegas"), 1);
-    EXPECT_EQ(STOCK(*session, 2, I, QStringLiteral("INS000001"), QStringLiteral("999")), 4);
-    EXPECT_TRUE(EXISTE_STOCK(*session, 2, I, QStringLiteral("INS000001"), QStringLiteral("abc")));
+    EXPECT_EQ(STOCK(*session, 2,
+                    Item{Item::Type::Input, QStringLiteral("INS000001"), QStringLiteral("999")}),
+              4);
+    EXPECT_TRUE(EXISTE_STOCK(
+        *session, 2, Item{Item::Type::Input, QStringLiteral("INS000001"), QStringLiteral("abc")}));
 }
 
 TEST_F(Ledger, WarnsOnlyWhenTheNeedExceedsTheBalance) {
-    ASSERT_TRUE(SUMA_STOCK(*session, 1, I, QStringLiteral("INS000002"), QString(), 5));
+    ASSERT_TRUE(SUMA_STOCK(*session, 1, Item::input(QStringLiteral("INS000002")), 5));
     struct Case {
         double needed;
         bool warned;
     } cases[] = {{5, false}, {4.99, false}, {5.01, true}};
     for (const Case& c : cases) {
         ui.clear();
-        EXPECT_EQ(STOCK(*session, 1, I, QStringLiteral("INS000002"), QString(), c.needed, true), 5);
+        EXPECT_EQ(STOCK(*session, 1, Item::input(QStringLiteral("INS000002")), c.needed, true), 5);
         EXPECT_EQ(
             ui.texts(QStringLiteral("msgBox")).contains(QStringLiteral("Stock insuficiente...")),
             c.warned)
@@ -91,9 +100,9 @@ TEST_F(Ledger, WarnsOnlyWhenTheNeedExceedsTheBalance) {
 
 TEST_F(Ledger, ServerErrorsGiveTheMessagesAndNoChange) {
     exec("rename table stock_bodegas to stock_bodegas_away");
-    EXPECT_EQ(STOCK(*session, 1, I, QStringLiteral("X"), QString(), 1, true), 0);
-    EXPECT_FALSE(EXISTE_STOCK(*session, 1, I, QStringLiteral("X")));
-    EXPECT_FALSE(SUMA_STOCK(*session, 1, I, QStringLiteral("X"), QString(), 1));
+    EXPECT_EQ(STOCK(*session, 1, Item::input(QStringLiteral("X")), 1, true), 0);
+    EXPECT_FALSE(EXISTE_STOCK(*session, 1, Item::input(QStringLiteral("X"))));
+    EXPECT_FALSE(SUMA_STOCK(*session, 1, Item::input(QStringLiteral("X")), 1));
     EXPECT_FALSE(recordStockChanges(*session, {change(1, I, QStringLiteral("X"), {}, 1)}));
     exec("rename table stock_bodegas_away to stock_bodegas");
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
@@ -125,9 +134,11 @@ TEST_F(Ledger, ADocumentWritesBalancesAndMovementsTogether) {
         change(2, I, QStringLiteral("INS'0001"), QString(), 0.75, 77),
     };
     ASSERT_TRUE(recordStockChanges(*session, transfer));
-    EXPECT_EQ(STOCK(*session, 1, P, QStringLiteral("PRD000001"), QStringLiteral("001")), -10);
-    EXPECT_EQ(STOCK(*session, 2, P, QStringLiteral("PRD000001"), QStringLiteral("001")), 10);
-    EXPECT_EQ(STOCK(*session, 2, I, QStringLiteral("INS'0001")), 2);
+    EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001"))),
+              -10);
+    EXPECT_EQ(STOCK(*session, 2, Item::product(QStringLiteral("PRD000001"), QStringLiteral("001"))),
+              10);
+    EXPECT_EQ(STOCK(*session, 2, Item::input(QStringLiteral("INS'0001"))), 2);
     sql::Result r = db().run("select tipo_doc, nume_doc, fecha_doc, numero_bod, bodega_rel, "
                              "cantidad, usuario, codi_form from mov_stock order by n_registro");
     ASSERT_EQ(r.rowCount(), 4);
@@ -165,11 +176,14 @@ TEST_F(Ledger, TransfersInEditingAreFoundBySameOrOtherFormula) {
     exec("insert into trfbodi (n_transfer, tipo_prd, codi_prod, codi_form) values "
          "(10, 'P', 'PRD000001', '001'), (11, 'P', 'PRD000002', '001')");
     const QString p1 = QStringLiteral("PRD000001");
-    EXPECT_TRUE(EXISTEN_TRANSF_PEND(*session, P, p1, QStringLiteral("001"), true));
-    EXPECT_FALSE(EXISTEN_TRANSF_PEND(*session, P, p1, QStringLiteral("001"), false));
-    EXPECT_TRUE(EXISTEN_TRANSF_PEND(*session, P, p1, QStringLiteral("002"), false));
-    EXPECT_TRUE(EXISTEN_TRANSF_PEND(*session, P, p1, QString(), true));
-    EXPECT_FALSE(EXISTEN_TRANSF_PEND(*session, P, QStringLiteral("PRD000002"), QString(), true));
+    EXPECT_TRUE(EXISTEN_TRANSF_PEND(*session, Item::product(p1, QStringLiteral("001"))));
+    EXPECT_FALSE(
+        EXISTEN_TRANSF_PEND(*session, Item::product(p1, QStringLiteral("001")), Formula::Other));
+    EXPECT_TRUE(
+        EXISTEN_TRANSF_PEND(*session, Item::product(p1, QStringLiteral("002")), Formula::Other));
+    EXPECT_TRUE(EXISTEN_TRANSF_PEND(*session, Item::product(p1, QString())));
+    EXPECT_FALSE(
+        EXISTEN_TRANSF_PEND(*session, Item::product(QStringLiteral("PRD000002"), QString())));
 }
 
 TEST_F(Ledger, OtherCompaniesAreReachedThroughTheirSchema) {
@@ -178,20 +192,20 @@ TEST_F(Ledger, OtherCompaniesAreReachedThroughTheirSchema) {
     exec(Sql("delete from sistemas.empresas where cod_empresa='T01'"));
     exec(Sql("insert into sistemas.empresas (cod_empresa, base_datos) values ('T01', ")
          << sql::text(schema) << ")");
-    EXPECT_TRUE(SUMARSTOCKEMPRESA(*session, QStringLiteral("T01"), QString(), 4, I,
-                                  QStringLiteral("INS000009"), QString(), 6));
-    EXPECT_TRUE(SUMARSTOCKEMPRESA(*session, QString(), schema, 4, I, QStringLiteral("INS000009"),
-                                  QString(), 1));
-    EXPECT_EQ(STOCK_PRODUCTOEMPRESA(*session, QStringLiteral("T01"), QString(), 4, I,
-                                    QStringLiteral("INS000009"), QString()),
+    EXPECT_TRUE(SUMARSTOCKEMPRESA(*session, QStringLiteral("T01"), QString(), 4,
+                                  Item::input(QStringLiteral("INS000009")), 6));
+    EXPECT_TRUE(SUMARSTOCKEMPRESA(*session, QString(), schema, 4,
+                                  Item::input(QStringLiteral("INS000009")), 1));
+    EXPECT_EQ(STOCK_PRODUCTOEMPRESA(*session, QStringLiteral("T01"), QString(), 4,
+                                    Item::input(QStringLiteral("INS000009"))),
               7);
-    EXPECT_EQ(STOCK_PRODUCTOEMPRESA(*session, QStringLiteral("ZZZ"), QString(), 4, I,
-                                    QStringLiteral("INS000009"), QString()),
+    EXPECT_EQ(STOCK_PRODUCTOEMPRESA(*session, QStringLiteral("ZZZ"), QString(), 4,
+                                    Item::input(QStringLiteral("INS000009"))),
               0);
     // A schema name that is not a plain name never reaches a statement.
     const quint64 before = db().statementCount();
-    EXPECT_FALSE(SUMARSTOCKEMPRESA(*session, QString(), QStringLiteral("x; drop table y"), 4, I,
-                                   QStringLiteral("INS000009"), QString(), 1));
+    EXPECT_FALSE(SUMARSTOCKEMPRESA(*session, QString(), QStringLiteral("x; drop table y"), 4,
+                                   Item::input(QStringLiteral("INS000009")), 1));
     EXPECT_EQ(db().statementCount(), before);
     exec(Sql("delete from sistemas.empresas where cod_empresa='T01'"));
 }
@@ -223,7 +237,7 @@ TEST_F(Ledger, SimultaneousChangesAddUp) {
         expected += (i % 3 == 0 ? -1 : 1) * (0.25 + (i % 7));
     expected *= kUsers;
     EXPECT_EQ(count("select count(*) from stock_bodegas"), 1);
-    EXPECT_DOUBLE_EQ(STOCK(*session, 9, I, QStringLiteral("NEW000001")), expected);
+    EXPECT_DOUBLE_EQ(STOCK(*session, 9, Item::input(QStringLiteral("NEW000001"))), expected);
     EXPECT_EQ(count("select count(*) from mov_stock"), kUsers * kChanges);
     EXPECT_EQ(differences(), 0);
 }

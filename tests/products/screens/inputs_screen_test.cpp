@@ -2,6 +2,7 @@
 #include "common/console/dialog_script_driver.h"
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
+#include "common/screens/entries.h"
 #include "common/window/grid.h"
 #include "common/window/script_driver.h"
 #include "products/screens/cost_windows.h"
@@ -61,8 +62,8 @@ protected:
             if (const QString c = con.text(r, 29, 9).trimmed(); !c.isEmpty()) codes << c;
         return codes;
     }
-    QString column(const char* q) { return db().run(q).value(1).trimmed(); }
-    qint64 count(const char* q) { return db().run(q).value(1).toInt(); }
+    QString column(const sql::Sql& q) { return db().run(q).value(1).trimmed(); }
+    qint64 count(const sql::Sql& q) { return db().run(q).value(1).toInt(); }
 
     console::Console con{clock};
     console::KeyScript script{con};
@@ -108,6 +109,45 @@ TEST_F(InputScreens, SearchesNeverListHeadingsAndKeysActOnTheHighlightedInput) {
     ORVAN_INSUMOS(con, *session);
     EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
               QStringList{QStringLiteral("OPCION NO DISPONIBLE")});
+
+    // F1, F3 and F4 open screens of other subsystems through the registry: the notice while
+    // they are not built, then the registered screen with the highlighted input.
+    common::ScreenRegistry screens;
+    session->setScreens(&screens);
+    ui.clear();
+    script.type(u"ARCILLA R{Enter}{F1}{F3}{F4}{Esc}");
+    ORVAN_INSUMOS(con, *session);
+    EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
+              QStringList(3, QStringLiteral("OPCION NO DISPONIBLE")));
+    QStringList opened;
+    screens.add(entries::POSICIONPRODUCTOS,
+                [&](console::Console&, common::Session&, const QString& type, const QString& code,
+                    const QString& formula, int warehouse, bool add) {
+                    opened << QStringList{type, code, formula, QString::number(warehouse),
+                                          add ? QStringLiteral("S") : QStringLiteral("N")}
+                                  .join(u'|');
+                });
+    screens.add(entries::ORVAN_FORMULASERVICIOS,
+                [&](console::Console&, common::Session&, const QString& code,
+                    const QString& description, bool editable) {
+                    opened << QStringList{code, description.trimmed(),
+                                          editable ? QStringLiteral("S") : QStringLiteral("N")}
+                                  .join(u'|');
+                });
+    screens.add(entries::CONFIGINSUMO,
+                [&](console::Console&, common::Session&, const QString& code,
+                    const QString& description, const QString&, bool, const QString&, bool) {
+                    opened << code + u'|' + description.trimmed();
+                    return true;
+                });
+    ui.clear();
+    script.type(u"ARCILLA R{Enter}{F1}{F3}{F4}{Esc}");
+    ORVAN_INSUMOS(con, *session);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("I|101000001||0|N"),
+                                   QStringLiteral("101000001|Arcilla roja|S"),
+                                   QStringLiteral("101000001|Arcilla roja")}));
+    EXPECT_TRUE(ui.texts(QStringLiteral("msgInfo2")).isEmpty());
+    session->setScreens(nullptr);
 
     // In selection mode Left hands the code back.
     script.type(u"ARCILLA R{Enter}{Left}");

@@ -29,7 +29,7 @@ protected:
              "('102000000','Arcillas blancas'),('200000000','Aditivos')");
     }
     void TearDown() override { exec("delete from sistemas.origen_datos where cod_empresa='T81'"); }
-    qint64 count(const char* q) { return db().run(q).value(1).toInt(); }
+    qint64 count(const sql::Sql& q) { return db().run(q).value(1).toInt(); }
     Input input(const QString& code, const QString& cost, int currency = 1) {
         Input in;
         in.code = code;

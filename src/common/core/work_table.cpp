@@ -649,4 +649,11 @@ void WorkTable::reserve(int rows) {
         order->where.reserve(rows);
 }
 
+bool SEEK(Ui& ui, const WorkTable& table, const Key& key, int order) {
+    if (order < 1 || order > table.orderCount()) return false;
+    if (!table.contains(order, key)) return false;
+    ui.msgBox(QStringLiteral("ADVERTENCIA: Código ya existe"));
+    return true;
+}
+
 } // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/ui_port.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -298,5 +300,10 @@ private:
     bool m_bof = true;
     bool m_found = false;
 };
+
+// Whether key is in the given order of the table (a prefix of a row's key, as seek finds it);
+// when it is, the message box "ADVERTENCIA: Código ya existe". The table's order and position
+// stay as they were. Order 0 and orders the table lacks find nothing.
+bool SEEK(Ui& ui, const WorkTable& table, const Key& key, int order);
 
 } // namespace core

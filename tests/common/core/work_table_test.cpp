@@ -1,6 +1,7 @@
 #include "common/core/work_table.h"
 
 #include "support/qt_print.h"
+#include "support/recording_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,37 @@ TEST_F(SmallTable, EndPositionReadsBlankAndBeginningHolds) {
     t.skip();
     EXPECT_EQ(t.move(-2), -2);
     EXPECT_EQ(name(), u"delta");
+}
+
+// SEEK answers whether a code is taken in an order, warns when it is, and leaves the table
+// where the list had it.
+TEST_F(SmallTable, SeekWarnsOfATakenCodeAndKeepsOrderAndPosition) {
+    fill({QStringLiteral("delta"), QStringLiteral("alfa"), QStringLiteral("echo")});
+    const int byName = t.addOrder({t.fieldsKey({QStringLiteral("NOMBRE")})});
+    const int byCode = t.addOrder({t.fieldsKey({QStringLiteral("CODIGO")})});
+    t.setOrder(byName);
+    t.goTop();
+    t.skip(); // delta
+    testsupport::RecordingUi ui;
+    struct Case {
+        const char16_t* key;
+        int order;
+        bool found;
+    };
+    const Case cases[] = {{u"echo", byName, true},     {u"ech", byName, true},
+                          {u"foxtrot", byName, false}, {u"3", byCode, true},
+                          {u"echo", byCode, false},    {u"3", byName, false},
+                          {u"alfa", 0, false},         {u"alfa", 9, false}};
+    for (const Case& c : cases) {
+        ui.clear();
+        EXPECT_EQ(core::SEEK(ui, t, QString::fromUtf16(c.key), c.order), c.found)
+            << QString::fromUtf16(c.key).toStdString() << " in order " << c.order;
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+                  c.found ? QStringList{QStringLiteral("ADVERTENCIA: Código ya existe")}
+                          : QStringList());
+        EXPECT_EQ(t.order(), byName);
+        EXPECT_EQ(name(), u"delta");
+    }
 }
 
 TEST_F(SmallTable, DeletedRowsAreInvisible) {

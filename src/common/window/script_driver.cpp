@@ -357,6 +357,16 @@ bool applyToken(const QString& token, QString* error) {
                 later(b, [b, wanted = *on] {
                     if (b->isChecked() != wanted) b->click(); // clicked and toggled, as by hand
                 });
+        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            // A tab page by its caption; the controls of the page shown become reachable.
+            int page = -1;
+            for (int i = 0; i < t->count() && page < 0; ++i)
+                if (t->tabText(i).remove(QLatin1Char('&')) == value.trimmed()) page = i;
+            if (page < 0)
+                why = QStringLiteral("tabs ") + t->objectName() + QStringLiteral(" have no page ") +
+                      value;
+            else
+                later(t, [t, page] { t->setCurrentIndex(page); });
         } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
             const QDate date = readDate(value);
             if (!date.isValid())
@@ -421,11 +431,8 @@ bool applyToken(const QString& token, QString* error) {
             if (!twice) return;
             const QModelIndex index = view->currentIndex().isValid() ? view->currentIndex()
                                                                      : view->model()->index(row, 0);
-            if (auto* table = qobject_cast<QTableWidget*>(view)) {
-                Q_EMIT table->cellDoubleClicked(index.row(), index.column());
-                if (QTableWidgetItem* it = table->item(index.row(), index.column()))
-                    Q_EMIT table->itemDoubleClicked(it);
-            }
+            // A table widget turns this into its cell and item signals itself: one double-click,
+            // one call of each handler.
             Q_EMIT view->doubleClicked(index);
         });
         return done();

@@ -2,6 +2,7 @@
 
 #include "common/window/dialogs.h"
 #include "common/window/grid.h"
+#include "support/qt_print.h"
 #include "window_test_support.h"
 
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace window;
@@ -163,6 +166,52 @@ TEST_F(ScriptedWindow, MenuEntriesAndKeysReachTheWindow) {
         EXPECT_TRUE(script::sendKey(Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, QString(c)));
     QCoreApplication::processEvents();
     EXPECT_EQ(name->text(), QStringLiteral("ok"));
+}
+
+// A tab page switched by its caption makes its controls reachable; a double-click reaches each
+// of the table's handlers once.
+TEST(ScriptedTabs, ASwitchedPageIsReachableAndADoubleClickFiresOnce) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("frm_paginas"));
+    dialog.resize(400, 300);
+    auto* tabs = new QTabWidget(&dialog);
+    tabs->setObjectName(QStringLiteral("tab_paginas"));
+    tabs->setGeometry(0, 0, 400, 300);
+    auto* first = new QWidget;
+    (new QLineEdit(first))->setObjectName(QStringLiteral("txt_primera"));
+    auto* second = new QWidget;
+    auto* table = new QTableWidget(2, 1, second);
+    table->setObjectName(QStringLiteral("grd_segunda"));
+    table->setGeometry(0, 0, 300, 200);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("a")));
+    table->setItem(1, 0, new QTableWidgetItem(QStringLiteral("b")));
+    tabs->addTab(first, QStringLiteral("Datos"));
+    tabs->addTab(second, QStringLiteral("&Detalle"));
+    QStringList calls;
+    QObject::connect(table, &QTableWidget::cellDoubleClicked,
+                     [&](int row, int) { calls << QStringLiteral("cell %1").arg(row); });
+    QObject::connect(table, &QTableWidget::itemDoubleClicked, [&](QTableWidgetItem* item) {
+        calls << QStringLiteral("item ") + item->text();
+    });
+    QObject::connect(table, &QAbstractItemView::doubleClicked, [&](const QModelIndex& index) {
+        calls << QStringLiteral("view %1").arg(index.row());
+    });
+    dialog.show();
+
+    auto apply = [](const QString& token) {
+        QString error;
+        EXPECT_TRUE(script::applyToken(token, &error)) << token.toStdString();
+        QCoreApplication::processEvents();
+        return error;
+    };
+    EXPECT_FALSE(apply(QStringLiteral("{dblclick:grd_segunda:1}")).isEmpty()); // page hidden
+    EXPECT_FALSE(apply(QStringLiteral("{set:tab_paginas=Resumen}")).isEmpty());
+    EXPECT_EQ(apply(QStringLiteral("{set:tab_paginas=Detalle}")), QString());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(apply(QStringLiteral("{dblclick:grd_segunda:2}")), QString());
+    calls.sort();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("cell 1"), QStringLiteral("item b"),
+                                  QStringLiteral("view 1")}));
 }
 
 TEST(ScriptedDialogs, AScriptAnswersAKitDialogWhileItWaits) {

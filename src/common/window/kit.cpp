@@ -37,6 +37,12 @@ QWidget* openWindow(const QString& name) {
     return nullptr;
 }
 
+bool alreadyOpen(core::Ui& ui, const QString& name) {
+    if (!openWindow(name)) return false;
+    ui.infoBox(QStringLiteral("Ya se encuentra abierta la aplicación"));
+    return true;
+}
+
 QSize desktopSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry().size() : QSize(1024, 768);

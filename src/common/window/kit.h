@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/ui_port.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDialog>
@@ -20,6 +22,10 @@ inline constexpr char kClosesAfterMs[] = "closesAfterMs";
 
 // The visible top-level window with that object name, or null.
 QWidget* openWindow(const QString& name);
+
+// Screens that exist once: true, after "Ya se encuentra abierta la aplicación", when a window of
+// that name is open already, and the caller opens nothing.
+bool alreadyOpen(core::Ui& ui, const QString& name);
 
 // The size of the desktop's work area.
 QSize desktopSize();

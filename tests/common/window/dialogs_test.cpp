@@ -2,6 +2,7 @@
 #include "common/window/script_driver.h"
 #include "common/window/window_ui.h"
 
+#include "support/recording_ui.h"
 #include "window_test_support.h"
 
 #include <QLabel>
@@ -201,6 +202,20 @@ TEST(ProgressWindow, ASecondOpenLeavesTheFirstUntouched) {
     EXPECT_EQ(again->findChild<QLabel*>(QStringLiteral("lbl_proceso"))->text(),
               QStringLiteral("Procesando..."));
     CLOSEWINPROCESO();
+}
+
+TEST(SingleInstance, ASecondOpeningOfAnOpenWindowIsRefusedWithTheMessage) {
+    testsupport::RecordingUi ui;
+    EXPECT_FALSE(alreadyOpen(ui, QStringLiteral("frm_informeStock")));
+    QDialog open;
+    open.setObjectName(QStringLiteral("frm_informeStock"));
+    open.show();
+    EXPECT_TRUE(alreadyOpen(ui, QStringLiteral("frm_informeStock")));
+    EXPECT_FALSE(alreadyOpen(ui, QStringLiteral("frm_logStock")));
+    open.hide();
+    EXPECT_FALSE(alreadyOpen(ui, QStringLiteral("frm_informeStock")));
+    EXPECT_EQ(ui.lines(),
+              QStringList{windowtest::s("infoBox: Ya se encuentra abierta la aplicación")});
 }
 
 TEST(InputBox, EnterTakesTheTextAndEscGivesEmptyText) {

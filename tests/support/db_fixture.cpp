@@ -4,7 +4,9 @@
 
 #include <mysql.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <cstdlib>
 #include <mutex>
 
 namespace testsupport {
@@ -68,6 +70,88 @@ QString scratchSchema() {
             qFatal("cannot load company.sql into %s: %s", qPrintable(name), qPrintable(error));
     });
     return name;
+}
+
+namespace {
+
+// The code at a step of the probe sequence of a name: 100 to 998, from its digest.
+QString probeCode(const QString& name, int step) {
+    const QByteArray digest =
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).left(4);
+    const quint32 start = (quint32(quint8(digest[0])) << 24) | (quint32(quint8(digest[1])) << 16) |
+                          (quint32(quint8(digest[2])) << 8) | quint32(quint8(digest[3]));
+    return QString::number(100 + (start + quint32(step)) % 899);
+}
+
+void releaseScratchCompany() {
+    const ScratchCompany& c = scratchCompany();
+    runScript(QString(), QStringLiteral("delete from sistemas.origen_datos where cod_empresa='%1' "
+                                        "and origen_prodcmp='%2'")
+                             .arg(c.code, c.schema));
+}
+
+QString readSource(const QString& relative) {
+    QFile f(sourceDir() + u'/' + relative);
+    if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(relative));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+const ScratchCompany& scratchCompany() {
+    static const ScratchCompany company = [] {
+        const QString schema = scratchSchema();
+        auto db = sql::connectTo(testSettings(), testSettings().serverLocal);
+        if (!db->isOpen()) qFatal("cannot connect: %s", qPrintable(db->errorText()));
+        for (int step = 0; step < 899; ++step) {
+            const QString code = probeCode(schema, step);
+            sql::Sql claim("insert ignore into sistemas.origen_datos values (");
+            claim << sql::text(code);
+            for (int i = 0; i < 10; ++i)
+                claim << "," << sql::text(schema);
+            if (db->run(claim << ")").errorFlag())
+                qFatal("cannot claim a company code: %s", qPrintable(db->errorText()));
+            // Ours when just inserted, or left by an earlier run of this program.
+            sql::Result holder = db->run(
+                sql::Sql("select origen_prodcmp from sistemas.origen_datos where cod_empresa=")
+                << sql::text(code));
+            if (holder.rowCount() == 1 && holder.value(1).trimmed() == schema) {
+                std::atexit(releaseScratchCompany);
+                return ScratchCompany{code, schema, QStringLiteral("Empresa de pruebas ") + code};
+            }
+        }
+        qFatal("no free company code for %s", qPrintable(schema));
+    }();
+    return company;
+}
+
+core::Settings scratchSettings() {
+    core::Settings s = testSettings();
+    const ScratchCompany& c = scratchCompany();
+    s.companies.push_back({c.code, c.schema, c.name});
+    return s;
+}
+
+void loadDemoRows() {
+    const QString schema = scratchSchema();
+    auto db = sql::connectTo(testSettings(), testSettings().serverLocal);
+    sql::Result tables =
+        db->run(sql::Sql("select table_name from information_schema.tables where table_schema=")
+                << sql::text(schema) << " and table_type='BASE TABLE'");
+    QString script;
+    while (!tables.errorFlag() && !tables.end()) {
+        script += QStringLiteral("delete from `%1`;\n").arg(tables.value(1).trimmed());
+        tables.skip();
+    }
+    // The demo files name every table with the demo schema.
+    for (const char* file :
+         {"db/demo/20_test_company.sql", "db/demo/40_users.sql", "db/demo/50_inputs.sql"})
+        script += readSource(QString::fromLatin1(file))
+                      .replace(QStringLiteral("INSERT INTO test."),
+                               QStringLiteral("INSERT INTO `%1`.").arg(schema));
+    QString error;
+    if (!runScript(schema, script, &error))
+        qFatal("cannot load the demo rows into %s: %s", qPrintable(schema), qPrintable(error));
 }
 
 void DbTest::SetUp() {

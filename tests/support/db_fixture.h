@@ -23,6 +23,24 @@ bool runScript(const QString& schema, const QString& script, QString* error = nu
 // The scratch schema of this test program: made afresh from db/schema/company.sql on first use.
 QString scratchSchema();
 
+// The company this test program's scratch schema stands for. Its three-digit code comes from the
+// scratch name; on first use it is claimed in sistemas.origen_datos (every shared table in the
+// scratch schema), the next free code when another program holds it, and it is given back when
+// the program ends.
+struct ScratchCompany {
+    QString code;
+    QString schema;
+    QString name;
+};
+const ScratchCompany& scratchCompany();
+// The test server's settings with the scratch company listed among the installation's companies.
+core::Settings scratchSettings();
+
+// Empties every table of the scratch schema and loads the demo company's rows from db/demo into
+// it (parameters, permissions, the demo logins, warehouses, inputs ...), so that it can stand in
+// for the demo company without writing the demo schema.
+void loadDemoRows();
+
 // A session on the test server (scratch schema selected) with a recording UI and a manual clock.
 class DbTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "common/console/console.h"
 
 #include <QTextStream>
+#include <algorithm>
 
 namespace console {
 
@@ -68,17 +69,35 @@ bool KeyScript::parse(QStringView keys, std::vector<Step>& steps, QString* error
         const QString name = keys.mid(i + 1, close - i - 1).toString();
         if (name.trimmed().isEmpty())
             return fail(QStringLiteral("empty braces at position %1").arg(i + 1));
+        // "{Down*14}": a named key typed that many times.
+        QString keyName = name;
+        int times = 1;
+        if (const qsizetype star = name.lastIndexOf(u'*');
+            star > 0 && keyStrokeForName(name.left(star))) {
+            keyName = name.left(star);
+            const QString count = name.mid(star + 1);
+            bool ok = !count.isEmpty() && count.size() <= 3 &&
+                      std::all_of(count.begin(), count.end(),
+                                  [](QChar c) { return c >= u'0' && c <= u'9'; });
+            times = ok ? count.toInt() : 0;
+            if (times < 1)
+                return fail(QStringLiteral("bad repeat count in {%1} at position %2 (1 to 999)")
+                                .arg(name)
+                                .arg(i + 1));
+        }
         Step s;
-        if (const auto stroke = keyStrokeForName(name)) {
+        if (const auto stroke = keyStrokeForName(keyName)) {
             s.code = keyCode(*stroke);
             if (s.code == key::None)
-                return fail(QStringLiteral("{%1} is not a key the program uses").arg(name));
+                return fail(QStringLiteral("{%1} is not a key the program uses").arg(keyName));
             s.stroke = *stroke;
-            s.token = u'{' + name + u'}';
+            s.token = u'{' + keyName + u'}';
         } else {
             s.kind = Step::Kind::Token;
             s.token = name;
         }
+        for (int n = 1; n < times; ++n)
+            steps.push_back(s);
         steps.push_back(std::move(s));
         i = close + 1;
     }

@@ -39,7 +39,8 @@ struct ScriptError : std::runtime_error {
 //
 // Key notation (key files and type()): plain text is typed as it stands; named keys go between
 // braces, "{Enter}", "{Esc}", "{F4}", "{Ctrl+Enter}", "{Alt+F11}", "{Down}", "{Ctrl+PgUp}",
-// "{Backspace}" (see keyStrokeForName); "{{" types a brace. Line breaks are not keys (type
+// "{Backspace}" (see keyStrokeForName); "{Down*14}" types a named key fourteen times (1 to 999);
+// "{{" types a brace. Line breaks are not keys (type
 // "{Enter}"). Any other brace token, such as "{click:btn_ok}", is handed to the token handlers.
 //
 // Other kits plug in here:

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace core {
@@ -51,7 +52,46 @@ std::optional<Settings> Settings::load(const QString& path, QString* error) {
     s.mailCaFile = str("mail/ca_file");
     s.movementCode = str("stock/movement_code");
     s.workDir = str("paths/workdir", QDir::currentPath());
+    ini.beginGroup(QStringLiteral("companies"));
+    const QStringList codes = ini.childKeys();
+    for (const QString& code : codes) {
+        // An unquoted value with commas comes back as a list.
+        const QVariant v = ini.value(code);
+        const QString value = v.typeId() == QMetaType::QStringList
+                                  ? v.toStringList().join(QLatin1Char(','))
+                                  : v.toString();
+        QString fault;
+        const auto company = parseCompany(code, value, &fault);
+        if (!company) {
+            if (error)
+                *error = QStringLiteral("Empresa mal definida en [companies] de %1: %2")
+                             .arg(path, fault);
+            return std::nullopt;
+        }
+        s.companies.push_back(*company);
+    }
+    ini.endGroup();
     return s;
+}
+
+std::optional<Settings::Company> Settings::parseCompany(const QString& code, const QString& value,
+                                                        QString* error) {
+    static const QRegularExpression codeForm(QStringLiteral("^[0-9]{3}$"));
+    static const QRegularExpression schemaForm(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    auto fail = [&](const QString& message) -> std::optional<Company> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    if (!codeForm.match(code).hasMatch())
+        return fail(QStringLiteral("el código \"%1\" no tiene tres dígitos").arg(code));
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    const QString schema = value.left(comma).trimmed();
+    const QString name = comma < 0 ? QString() : value.mid(comma + 1).trimmed();
+    if (!schemaForm.match(schema).hasMatch())
+        return fail(
+            QStringLiteral("%1: la base de datos \"%2\" no es un nombre válido").arg(code, schema));
+    if (name.isEmpty()) return fail(QStringLiteral("%1: falta el nombre de la empresa").arg(code));
+    return Company{code, schema, name};
 }
 
 } // namespace core

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -34,12 +35,26 @@ struct Settings {
     // The working folder; temporary work files go to its "temp" folder.
     QString workDir;
 
+    // Companies of this installation besides the program's own directory ([companies] section,
+    // one line per company: 998=schema,Name). A code of the program's directory keeps its
+    // company.
+    struct Company {
+        QString code;   // three digits, as typed at login
+        QString schema; // letters, digits and "_"
+        QString name;
+    };
+    std::vector<Company> companies;
+
     QString path; // where these settings were read from
 
     // ORVAN_CONFIG, else ~/.config/orvan/orvan.ini.
     static QString defaultPath();
     // Reads the file; on failure returns nothing and sets error to a message naming the path.
     static std::optional<Settings> load(const QString& path, QString* error = nullptr);
+    // One line of [companies]; nothing, with a message, when the code or the schema is malformed
+    // or the name is missing.
+    static std::optional<Company> parseCompany(const QString& code, const QString& value,
+                                               QString* error = nullptr);
 };
 
 } // namespace core

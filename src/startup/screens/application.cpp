@@ -55,15 +55,15 @@ int checkLedger(int argc, char** argv) {
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--check-ledger"));
     const QString code = at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("999");
-    const auto company = startup::findCompany(code);
-    if (!company) {
-        err << "no company " << code << Qt::endl;
-        return 2;
-    }
     QString error;
     const auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
     if (!settings) {
         err << error << Qt::endl;
+        return 2;
+    }
+    const auto company = startup::findCompany(*settings, code);
+    if (!company) {
+        err << "no company " << code << Qt::endl;
         return 2;
     }
     auto db = sql::connectTo(*settings, settings->serverLocal);

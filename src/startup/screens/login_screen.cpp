@@ -118,7 +118,7 @@ void runProgram(console::Console& con, common::Session& s) {
         request.login = form.text(QStringLiteral("USUARIO"));
         request.password = password;
         // An unknown company is refused before any connection is attempted.
-        if (findCompany(request.company))
+        if (findCompany(s.settings(), request.company))
             con.write(33, 6,
                       QString(QStringLiteral("Conectando con Servidor(") + server +
                               QStringLiteral(")...")),

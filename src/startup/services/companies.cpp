@@ -1,8 +1,12 @@
 #include "startup/services/companies.h"
 
+#include <algorithm>
+
 namespace startup {
 
-const std::vector<Company>& companyDirectory() {
+namespace {
+
+const std::vector<Company>& builtIn() {
     static const std::vector<Company> companies{
         {QStringLiteral("007"), QStringLiteral("calmar"),
          QStringLiteral("Refractarios Calmar Ltda.")},
@@ -16,9 +20,21 @@ const std::vector<Company>& companyDirectory() {
     return companies;
 }
 
-std::optional<Company> findCompany(const QString& code) {
-    for (const Company& c : companyDirectory())
-        if (c.code == code) return c;
+} // namespace
+
+std::vector<Company> companyDirectory(const core::Settings& settings) {
+    std::vector<Company> companies = builtIn();
+    for (const core::Settings::Company& extra : settings.companies) {
+        const bool known = std::any_of(companies.begin(), companies.end(),
+                                       [&](const Company& c) { return c.code == extra.code; });
+        if (!known) companies.push_back({extra.code, extra.schema, extra.name});
+    }
+    return companies;
+}
+
+std::optional<Company> findCompany(const core::Settings& settings, const QString& code) {
+    for (Company& c : companyDirectory(settings))
+        if (c.code == code) return std::move(c);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/core/settings.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -13,8 +15,10 @@ struct Company {
     QString name;
 };
 
-const std::vector<Company>& companyDirectory();
+// The program's own companies, then those the installation adds in its settings (a code already
+// in the program's list keeps its company).
+std::vector<Company> companyDirectory(const core::Settings& settings);
 // The company of a code typed at login ("007"; "7" is not "007").
-std::optional<Company> findCompany(const QString& code);
+std::optional<Company> findCompany(const core::Settings& settings, const QString& code);
 
 } // namespace startup

@@ -23,7 +23,7 @@ bool versionMatches(const QString& stored, const QString& buildStamp) {
 
 LoginResult login(common::Session& s, const LoginRequest& request, const QString& buildStamp) {
     s.setConnection(nullptr); // every attempt starts from a new connection
-    const auto company = findCompany(request.company);
+    const auto company = findCompany(s.settings(), request.company);
     if (!company) {
         s.ui().msgBox(
             QStringLiteral("ADVERTENCIA: No existe base de datos para empresa ingresada"));

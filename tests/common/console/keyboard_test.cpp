@@ -56,6 +56,51 @@ TEST_F(KeyboardTest, BadKeyNotationIsRefused) {
     EXPECT_EQ(steps[3].token, QStringLiteral("click:btn_ok"));
 }
 
+TEST_F(KeyboardTest, ARepeatCountTypesANamedKeyThatManyTimes) {
+    // What each script types, as "key tokens" joined by spaces; empty: refused.
+    struct Case {
+        const char16_t* keys;
+        const char* typed;
+    } cases[] = {
+        {u"{Down*3}", "{Down} {Down} {Down}"},
+        {u"a{Enter*1}b", "a {Enter} b"},
+        {u"{Ctrl+PgUp*2}{Esc}", "{Ctrl+PgUp} {Ctrl+PgUp} {Esc}"},
+        {u"{{Down*2}", "{ D o w n * 2 }"}, // a literal brace: no key name at all
+        {u"{click:a*2}", "click:a*2"},     // not a key: a token as written, for the handlers
+        {u"{Down*0}", ""},
+        {u"{Down*x}", ""},
+        {u"{Down*}", ""},
+        {u"{Down*-2}", ""},
+        {u"{Down*1000}", ""},
+        {u"{Down*2x}", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.keys).toStdString());
+        std::vector<KeyScript::Step> steps;
+        QString error;
+        const bool ok = KeyScript::parse(c.keys, steps, &error);
+        if (*c.typed == '\0') {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(error.contains(QStringLiteral("repeat"))) << error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(ok) << error.toStdString();
+        QStringList typed;
+        for (const KeyScript::Step& s : steps)
+            typed << s.token;
+        EXPECT_EQ(typed.join(u' '), QString::fromUtf8(c.typed));
+    }
+    // The repeated keys arrive as keys, one per wait.
+    script.type(u"{Down*14}x");
+    for (int n = 0; n < 14; ++n)
+        EXPECT_EQ(con.inkey(kForever, Bindings::Ignore), key::Down);
+    EXPECT_EQ(con.inkey(kForever, Bindings::Ignore), 'x');
+    EXPECT_TRUE(script.finished());
+    // A bad count is a fault of the script, not keys typed.
+    EXPECT_THROW(script.type(u"{Down*0}"), ScriptError);
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(KeyboardTest, BraceTokensGoToTheRegisteredHandlers) {
     QStringList seen;
     script.addTokenHandler([&](const QString& token) {

@@ -1,50 +1,18 @@
+#include "support/orvan_run.h"
 #include "support/qt_print.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The real program run from a key file under the offscreen platform.
 class ScriptedRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile ini(dir.filePath(QStringLiteral("orvan.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[paths]\nworkdir=");
-        ini.write(dir.path().toUtf8());
-        ini.write("\n");
-    }
-
     // Runs orvan with the keys; the exit code, and the screen log in lines.
     int run(const QByteArray& keys, QStringList* log, QString* errors = nullptr) {
-        QFile keyFile(dir.filePath(QStringLiteral("keys.txt")));
-        keyFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        keyFile.write(keys);
-        keyFile.close();
-        const QString logPath = dir.filePath(QStringLiteral("screen.log"));
-        QFile::remove(logPath);
-        QProcess orvan;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ORVAN_CONFIG"), dir.filePath(QStringLiteral("orvan.ini")));
-        orvan.setProcessEnvironment(env);
-        orvan.start(QStringLiteral(ORVAN_BINARY), {QStringLiteral("--keys"), keyFile.fileName(),
-                                                   QStringLiteral("--screen-log"), logPath});
-        if (!orvan.waitForFinished(60000)) {
-            orvan.kill();
-            ADD_FAILURE() << "orvan did not end";
-            return -1;
-        }
-        if (errors) *errors = QString::fromUtf8(orvan.readAllStandardError());
-        QFile logFile(logPath);
-        if (log && logFile.open(QIODevice::ReadOnly))
-            *log = QString::fromUtf8(logFile.readAll()).split(u'\n');
-        return orvan.exitStatus() == QProcess::NormalExit ? orvan.exitCode() : -1;
+        const testsupport::OrvanRun run = testsupport::runOrvan(keys, 60000);
+        if (errors) *errors = run.errors;
+        if (log) *log = run.logLines();
+        return run.exitCode;
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(ScriptedRun, TheScreenLogShowsEveryWaitAndTheLastScreen) {

@@ -215,9 +215,3 @@ TEST_F(Widget, ATokenNobodyHandlesFailsTheRun) {
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_THROW(con.inkey(), ScriptError);
 }
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

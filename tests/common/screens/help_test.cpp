@@ -1,5 +1,4 @@
 #include "common/console/console.h"
-#include "common/console/dialog_script_driver.h"
 #include "common/console/form.h"
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
@@ -9,9 +8,7 @@
 #include "common/screens/search_list.h"
 #include "common/services/desktop.h"
 #include "common/sql/statements.h"
-#include "common/window/script_driver.h"
-#include "screens_test_support.h"
-#include "support/db_fixture.h"
+#include "support/screen_test.h"
 
 #include <QApplication>
 #include <QFile>
@@ -152,18 +149,16 @@ TEST_F(HelpKey, ChoosingInTheListTypesTheCodeIntoTheField) {
 
 // ---- help links -------------------------------------------------------------------------------
 
-class HelpLinks : public testsupport::DbTest {
+class HelpLinks : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        ScreenTest::SetUp();
         session->user.codUsuario = QStringLiteral("t_ayuda");
         clean();
         common::setOpener([this](const QUrl& url) {
             opened << url;
             return true;
         });
-        script.addTokenHandler(
-            window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
     }
     void TearDown() override {
         common::setOpener({});
@@ -194,9 +189,6 @@ protected:
         return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
 
-    console::Console con{clock};
-    console::KeyScript script{con};
-    console::DialogScriptDriver driver{script};
     QList<QUrl> opened;
 };
 

@@ -3,8 +3,7 @@
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
 #include "common/screens/search_list.h"
-#include "screens_test_support.h"
-#include "support/db_fixture.h"
+#include "support/screen_test.h"
 
 using common::SearchList;
 using common::SearchListParams;
@@ -20,10 +19,10 @@ QString qs(const char16_t* text) {
 }
 
 // A small catalogue in the scratch schema and a search list over it.
-class SearchListTest : public testsupport::DbTest {
+class SearchListTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        ScreenTest::SetUp();
         exec("create table if not exists demo_catalogo (codigo varchar(10) not null, "
              "nombre varchar(40) not null, primary key (codigo)) "
              "engine=InnoDB default charset=latin1");
@@ -89,9 +88,6 @@ protected:
         }
         return out;
     }
-
-    console::Console con{clock};
-    console::KeyScript script{con};
 };
 
 const QString kDashes = QString(8, QChar(u'\u2500'));

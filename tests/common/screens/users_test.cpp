@@ -1,25 +1,12 @@
-#include "common/console/console.h"
-#include "common/console/dialog_script_driver.h"
-#include "common/console/key_script.h"
 #include "common/screens/users.h"
 #include "common/screens/users_pictures.h"
 #include "common/services/password_digest.h"
 #include "common/services/users.h"
-#include "common/window/script_driver.h"
-#include "support/db_fixture.h"
+#include "support/screen_test.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include <ostream>
-
-namespace console {
-void PrintTo(const Attr& a, std::ostream* out) {
-    *out << attrName(a).toStdString();
-}
-} // namespace console
 
 using console::attr;
 using sql::Sql;
@@ -35,10 +22,10 @@ QStringList strings(std::initializer_list<const char*> items) {
 
 // The users screen of the scratch company, opened by an administrator and driven by key
 // scripts.
-class UsersScreen : public testsupport::DbTest {
+class UsersScreen : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        ScreenTest::SetUp();
         exec("delete from usuarios");
         exec("delete from nombre_accesos");
         exec("delete from paramet");
@@ -54,8 +41,6 @@ protected:
              "('ut_garcia','GARCIA PEREZ JUAN',1,1,'1,3'), ('ut_gardel','GARDEL CARLOS',0,0,NULL), "
              "('ut_bravo','BRAVO EDGARDO',1,0,NULL), ('ut_zuniga','ZUÑIGA ROSA',1,0,NULL)");
         session->user.codUsuario = QStringLiteral("ut_admin");
-        script.addTokenHandler(
-            window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
     }
 
     void run() { common::ORVAN_USUARIOS(con, *session); }
@@ -66,12 +51,6 @@ protected:
         for (int r = 6; r <= 32; ++r)
             if (const QString login = con.text(r, 0, 15).trimmed(); !login.isEmpty()) out << login;
         return out;
-    }
-    // The screen row showing a text, -1 when none does.
-    int rowWith(const QString& text) const {
-        for (int r = 0; r < con.rows(); ++r)
-            if (con.rowText(r).contains(text)) return r;
-        return -1;
     }
     QString value(const char* column, const QString& login) {
         sql::Result r =
@@ -95,10 +74,6 @@ protected:
         ADD_FAILURE() << "no permission " << permission.toStdString();
         return keys;
     }
-
-    console::Console con{clock};
-    console::KeyScript script{con};
-    console::DialogScriptDriver driver{script};
 };
 
 TEST_F(UsersScreen, ListsEveryUserAndSearchesThenFiltersTheName) {
@@ -431,9 +406,3 @@ TEST_F(UsersScreen, PicturesAreStoredAndShownFromASafeFileName) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,3 @@
-#include "common/console/console.h"
-#include "common/console/dialog_script_driver.h"
-#include "common/console/key_script.h"
 #include "common/console/keys.h"
 #include "common/screens/entries.h"
 #include "common/window/grid.h"
@@ -10,9 +7,8 @@
 #include "products/screens/inputs_screen.h"
 #include "products/screens/units_screen.h"
 #include "stock/ledger/ledger.h"
-#include "support/db_fixture.h"
+#include "support/screen_test.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 
 using namespace products;
@@ -22,16 +18,10 @@ namespace {
 
 // The input screens of a user of the scratch company, driven by key scripts. Family 1 has the
 // subfamily 01 with two inputs and the empty subfamily 02; family 2 has no subfamilies.
-class InputScreens : public testsupport::DbTest {
+class InputScreens : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        exec("delete from sistemas.origen_datos where cod_empresa='T83'");
-        Sql map("insert into sistemas.origen_datos values ('T83'");
-        for (int i = 0; i < 10; ++i)
-            map << "," << sql::text(testsupport::scratchSchema());
-        exec(map << ")");
-        session->user.codEmpresa = QStringLiteral("T83");
+        ScreenTest::SetUp();
         session->user.codUsuario = QStringLiteral("is_user");
         for (const char* t : {"usuarios", "nombre_accesos", "paramet", "prodcmp",
                               "prodcmp_log_costos", "unidmed", "formulas_bak_ins", "tablas",
@@ -50,10 +40,7 @@ protected:
              "('101000001','Arcilla roja','KG',1,'12,5'),"
              "('101000005','Arcilla blanca','KG',2,'0.35'),('102000000','ADITIVOS','',1,'0'),"
              "('200000000','ENVASES','',1,'0'),('900000000','ACTIVIDADES','',3,'0')");
-        script.addTokenHandler(
-            window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
     }
-    void TearDown() override { exec("delete from sistemas.origen_datos where cod_empresa='T83'"); }
 
     // The codes the input list shows.
     QStringList listed() {
@@ -64,10 +51,6 @@ protected:
     }
     QString column(const sql::Sql& q) { return db().run(q).value(1).trimmed(); }
     qint64 count(const sql::Sql& q) { return db().run(q).value(1).toInt(); }
-
-    console::Console con{clock};
-    console::KeyScript script{con};
-    console::DialogScriptDriver driver{script};
 };
 
 TEST_F(InputScreens, SearchesNeverListHeadingsAndKeysActOnTheHighlightedInput) {
@@ -397,9 +380,3 @@ TEST_F(InputScreens, UnitsAreAddedAndChangedFromTheForm) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,19 +1,23 @@
-#include "common/console/console.h"
 #include "common/console/exit_request.h"
-#include "common/console/key_script.h"
 #include "common/screens/screen_registry.h"
 #include "startup/screens/login_screen.h"
-#include "support/db_fixture.h"
-
-#include <QApplication>
+#include "support/screen_test.h"
 
 using console::attr;
 
 namespace {
 
-// The start screen against the demo database (company 999), driven by key scripts.
-class StartScreen : public testsupport::DbTest {
+// The start screen, driven by key scripts, logging into the scratch company, which holds the
+// demo company's rows.
+class StartScreen : public testsupport::ScreenTest {
 protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        testsupport::loadDemoRows();
+    }
+    // The scratch company's code, as typed at login.
+    static QString company() { return testsupport::scratchCompany().code; }
+
     // The server choice highlighted, by its colour.
     QString highlightedServer() {
         for (int r = 6; r <= 10; ++r)
@@ -31,8 +35,6 @@ protected:
         return -1;
     }
 
-    console::Console con{clock};
-    console::KeyScript script{con};
     common::ScreenRegistry screens;
 };
 
@@ -48,7 +50,7 @@ TEST_F(StartScreen, EscInTheFormAndRefusalsComeBackToTheServerChoice) {
         EXPECT_EQ(highlightedServer(), QStringLiteral("Conexión Local"));
         ui.clear();
     });
-    script.type(u"{Enter}999{Enter}' or 1 #{Enter}demo1234{Enter}");
+    script.type(u"{Enter}").type(company()).type(u"{Enter}' or 1 #{Enter}demo1234{Enter}");
     script.check([&] {
         EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
                   QStringList{QStringLiteral("Usuario y/o password incorrecto")});
@@ -60,13 +62,14 @@ TEST_F(StartScreen, EscInTheFormAndRefusalsComeBackToTheServerChoice) {
 }
 
 TEST_F(StartScreen, AGoodLoginReachesTheMenuAndLeaves) {
-    script.type(u"{Enter}999{Enter}demo{Enter}demo1234{Enter}");
+    script.type(u"{Enter}").type(company()).type(u"{Enter}demo{Enter}demo1234{Enter}");
     script.check([&] {
-        EXPECT_EQ(con.text(0, 0, 18), QStringLiteral("Empresa de pruebas"));
+        const QString name = testsupport::scratchCompany().name;
+        EXPECT_EQ(con.text(0, 0, name.size()), name);
         EXPECT_EQ(con.text(1, 0, 19), QStringLiteral("ORVAN base de datos"));
         EXPECT_EQ(con.text(1, 96, 4), QStringLiteral("demo"));
         EXPECT_EQ(session->user.codUsuario, QStringLiteral("demo"));
-        EXPECT_EQ(session->user.bdEmpresa, QStringLiteral("test"));
+        EXPECT_EQ(session->user.bdEmpresa, testsupport::scratchSchema());
         EXPECT_EQ(con.text(3, 2, 7), QStringLiteral("Insumos"));
     });
     script.type(u"{Esc}S");
@@ -79,9 +82,3 @@ TEST_F(StartScreen, AGoodLoginReachesTheMenuAndLeaves) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,10 +1,6 @@
-#include "common/console/console.h"
-#include "common/console/dialog_script_driver.h"
-#include "common/console/key_script.h"
 #include "common/screens/screen_registry.h"
-#include "common/window/script_driver.h"
 #include "startup/screens/main_menu.h"
-#include "support/db_fixture.h"
+#include "support/screen_test.h"
 
 #include <QApplication>
 
@@ -14,10 +10,10 @@ using sql::Sql;
 namespace {
 
 // The main menu of a user of the scratch company, driven by key scripts.
-class MainMenu : public testsupport::DbTest {
+class MainMenu : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        ScreenTest::SetUp();
         exec("delete from usuarios");
         exec("delete from nombre_accesos");
         exec("delete from paramet");
@@ -26,10 +22,7 @@ protected:
              "('acc_ver_tablas_codificacion',1)");
         exec("insert into usuarios (usuario, nombre, l_activo, acc_sistema_orvan) values "
              "('mt_user','Usuario de menú',1,1)");
-        exec("delete from calmar.accesos where usuario='mt_user'");
         session->user.codUsuario = QStringLiteral("mt_user");
-        script.addTokenHandler(
-            window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
         screens.addMenu(
             QStringLiteral("ORVAN_USUARIOS"),
             [this](console::Console&, common::Session&) { opened << QStringLiteral("usuarios"); });
@@ -38,7 +31,9 @@ protected:
             [this](console::Console&, common::Session&) { opened << QStringLiteral("formulas"); });
         session->setScreens(&screens);
     }
-    void TearDown() override { exec("delete from calmar.accesos where usuario='mt_user'"); }
+    // The access log the menu reads is a demo company's: a test's rows there live only in a
+    // transaction of the session's connection, rolled back at the end.
+    void TearDown() override { exec("rollback"); }
     void run(int serverChoice = 2) {
         startup::MenuContext context;
         context.serverChoice = serverChoice;
@@ -51,14 +46,12 @@ protected:
         return QString();
     }
 
-    console::Console con{clock};
-    console::KeyScript script{con};
-    console::DialogScriptDriver driver{script};
     common::ScreenRegistry screens;
     QStringList opened;
 };
 
 TEST_F(MainMenu, StartsOnTheServerChoiceAndLeavesOnlyAfterYes) {
+    exec("start transaction");
     exec("insert into calmar.accesos (usuario, acceso, accion, horario) values "
          "('mt_user','','Ingreso sistema ORVAN','2026-03-04 07:05:00')");
     script.check([&] {
@@ -140,9 +133,3 @@ TEST_F(MainMenu, ApplicationButtonsRunAfterTheWindowCloses) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

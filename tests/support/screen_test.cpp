@@ -1,0 +1,24 @@
+#include "support/screen_test.h"
+
+#include "common/window/script_driver.h"
+
+namespace testsupport {
+
+void ScreenTest::SetUp() {
+    DbTest::SetUp();
+    const ScratchCompany& company = scratchCompany();
+    session->settings().companies.push_back({company.code, company.schema, company.name});
+    session->user.codEmpresa = company.code;
+    session->user.empresa = company.name;
+    session->user.bdEmpresa = company.schema;
+    script.addTokenHandler(
+        window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
+}
+
+int ScreenTest::rowWith(const QString& text) const {
+    for (int r = 0; r < con.rows(); ++r)
+        if (con.rowText(r).contains(text)) return r;
+    return -1;
+}
+
+} // namespace testsupport

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/console/colors.h"
+#include "common/console/console.h"
+#include "common/console/dialog_script_driver.h"
+#include "common/console/key_script.h"
+#include "support/db_fixture.h"
+
+#include <ostream>
+
+namespace console {
+inline void PrintTo(const Attr& a, std::ostream* out) {
+    *out << attrName(a).toStdString();
+}
+} // namespace console
+
+namespace testsupport {
+
+// A screen of the scratch company driven by a key script: the session's company (code, name,
+// schema) is scratchCompany() and its settings list that company; the console runs on the manual
+// clock; window tokens ({click:btn_ok}, {set:txt_a=1} ...) reach the open window, and a token
+// that cannot be applied fails the script. Needs the widgets main (test_widgets_main).
+class ScreenTest : public DbTest {
+protected:
+    void SetUp() override;
+
+    // The first screen row showing the text, -1 when none does.
+    int rowWith(const QString& text) const;
+
+    console::Console con{clock};
+    console::KeyScript script{con};
+    console::DialogScriptDriver driver{script};
+};
+
+} // namespace testsupport

@@ -1,7 +1,7 @@
 #include "common/screens/help_links.h"
 
 #include "common/services/desktop.h"
-#include "common/sql/statements.h"
+#include "common/services/help_links.h"
 #include "common/window/kit.h"
 
 #include <QLabel>
@@ -10,22 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
-#include <optional>
 
 namespace common {
 
 namespace {
 
 const QString kSystem = QStringLiteral("Sistema");
-
-// The stored link of a screen, or nothing when it has no row.
-std::optional<QString> storedLink(Session& s, const QString& screen, const QString& part) {
-    const auto rows = sql::SQL_SELECTARRHASH(
-        s, sql::Sql("select link_docum from sistemas.help_sistemas where cod_programa=")
-               << sql::text(screen) << " and sub_programa=" << sql::text(part));
-    if (rows.empty()) return std::nullopt;
-    return rows.front().value(QStringLiteral("link_docum")).trimmed();
-}
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, int y, int w) {
     auto* l = new QLabel(text, parent);
@@ -51,18 +41,6 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     return b;
 }
 
-// One statement whether or not the row exists yet: a second save, or a row another user made
-// in the meantime, changes the same row.
-bool saveLink(Session& s, const QString& screen, const QString& part, const QString& link) {
-    if (link.size() > kHelpLinkMaxLength) return false;
-    return sql::EJECUTA_SQL(
-        s, sql::Sql("insert into sistemas.help_sistemas set cod_programa=")
-               << sql::text(screen) << ", sub_programa=" << sql::text(part) << ", link_docum="
-               << sql::text(link) << ", fecha=curdate(), usuario=" << sql::text(s.user.codUsuario)
-               << " on duplicate key update link_docum=" << sql::text(link)
-               << ", fecha=curdate(), usuario=" << sql::text(s.user.codUsuario));
-}
-
 } // namespace
 
 bool openHelpLink(const QString& link) {
@@ -77,7 +55,7 @@ bool openHelpLink(const QString& link) {
 }
 
 bool HELP_SISTEMAS_VER(Session& s, const QString& screen, const QString& part) {
-    const auto link = storedLink(s, screen, part);
+    const auto link = storedHelpLink(s, screen, part);
     if (!link) {
         s.ui().msgInfo2(QStringLiteral("No existe ayuda para este programa"), kSystem, 2);
         return false;
@@ -94,7 +72,7 @@ bool HELP_SISTEMAS_CFG(Session& s, const QString& screen, const QString& part) {
         s.ui().msgInfo2(QStringLiteral("ERROR: Nombre de programa nulo"), kSystem, 2);
         return false;
     }
-    const auto link = storedLink(s, screen, part);
+    const auto link = storedHelpLink(s, screen, part);
     if (link)
         s.ui().msgInfo2(QStringLiteral("Link de ayuda para este programa ya existe"), kSystem, 2);
 
@@ -120,7 +98,7 @@ bool HELP_SISTEMAS_CFG(Session& s, const QString& screen, const QString& part) {
 
     bool saved = false;
     QObject::connect(save, &QPushButton::clicked, &w, [&] {
-        if (!saveLink(s, screen, part, edit->toPlainText().trimmed())) {
+        if (!saveHelpLink(s, screen, part, edit->toPlainText().trimmed())) {
             s.ui().msgInfo2(QStringLiteral("ERROR: No se pudo grabar link"), kSystem, 2);
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/services/help_links.h"
 #include "common/sql/session.h"
 
 #include <QString>
@@ -22,8 +23,5 @@ bool HELP_SISTEMAS_CFG(Session& s, const QString& screen, const QString& part = 
 // exists (a path or a file: address) and is a document rather than a program. Anything else
 // is refused (false) and nothing is started.
 bool openHelpLink(const QString& link);
-
-// The longest link the table holds.
-inline constexpr int kHelpLinkMaxLength = 250;
 
 } // namespace common

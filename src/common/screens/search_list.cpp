@@ -4,7 +4,6 @@
 #include "common/console/console.h"
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
-#include "common/core/text.h"
 
 #include <stdexcept>
 
@@ -80,7 +79,7 @@ void SearchList::run() {
     }
     if (m_p.onOpen) m_p.onOpen(*this);
     draw();
-    if (!m_p.initialQuery.isEmpty()) load(m_p.initialQuery);
+    if (m_p.hasInitialQuery()) load(catalogueFirstRows(m_s, m_p));
     m_browse->goTop();
     drawSearchLine();
 
@@ -254,39 +253,13 @@ void SearchList::emptyList() {
     drawSearchLine();
 }
 
-sql::Sql SearchList::searchStatement(bool filter) const {
-    using FilterCode = SearchListParams::FilterCode;
-    sql::Sql st;
-    st << m_p.select;
-    if (filter) {
-        const QStringList words =
-            m_p.filterSplitsWords ? core::CTOARR(m_text) : QStringList{m_text.trimmed()};
-        const bool withCode = !m_p.codeColumn.isEmpty() &&
-                              (m_p.filterCode == FilterCode::EveryWord ||
-                               (m_p.filterCode == FilterCode::SingleWord && words.size() == 1));
-        st << "where (";
-        for (qsizetype i = 0; i < words.size(); ++i) {
-            if (i > 0) st << " and ";
-            st << "(" << m_p.nameColumn << " like " << sql::likeContains(words[i]);
-            if (withCode) st << " or " << m_p.codeColumn << " like " << sql::likeContains(words[i]);
-            st << ")";
-        }
-        st << ") ";
-    } else {
-        st << "where " << m_p.nameColumn << " like " << sql::likePrefix(m_text) << " ";
-    }
-    st << m_p.condition;
-    if (!m_p.order.isEmpty()) st << "order by " << m_p.order;
-    return st;
-}
-
 void SearchList::search(bool filter) {
     if (m_text.isEmpty()) return;
     const console::ScreenArea under = m_con.save(kBusyTop, kBusyLeft, kBusyBottom, kBusyRight);
     console::BOX(m_con, kBusyTop, kBusyLeft, kBusyBottom, kBusyRight, console::attr("+w/r"));
     m_con.write(kBusyTop + 1, kBusyLeft + 3, QStringLiteral("Buscando..."), console::attr("+gr/r"));
     m_lastSearch = m_text;
-    const bool loaded = load(searchStatement(filter));
+    const bool loaded = load(searchCatalogue(m_s, m_p, m_text, filter));
     m_con.restore(under);
     m_filter = filter;
     m_searched = true;
@@ -299,19 +272,15 @@ void SearchList::search(bool filter) {
 
 void SearchList::refresh() {
     if (m_lastSearch.isEmpty()) {
-        if (!m_p.initialQuery.isEmpty()) load(m_p.initialQuery);
+        if (m_p.hasInitialQuery()) load(catalogueFirstRows(m_s, m_p));
     } else {
-        const QString typed = m_text;
-        m_text = m_lastSearch;
-        load(searchStatement(m_filter));
-        m_text = typed;
+        load(searchCatalogue(m_s, m_p, m_lastSearch, m_filter));
     }
     m_browse->goTop();
     drawSearchLine();
 }
 
-bool SearchList::load(const sql::Sql& statement) {
-    sql::Result r = m_s.db().run(statement);
+bool SearchList::load(sql::Result r) {
     if (r.errorFlag()) {
         m_s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
         return false;

@@ -3,8 +3,8 @@
 #include "common/console/browse.h"
 #include "common/console/keyboard.h"
 #include "common/core/work_table.h"
+#include "common/services/catalogue_search.h"
 #include "common/sql/session.h"
-#include "common/sql/sql.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,11 +27,13 @@ class SearchList;
 // holds every typed word (word filter). In selection mode Left hands the highlighted code back
 // to the calling field through the keyboard buffer and closes the list.
 //
-// A catalogue fills in a SearchListParams and calls runSearchList(). Typical (customers):
+// A catalogue's screen takes its statements from the catalogue's service (a Catalogue, see
+// catalogue_search.h), fills in the rest of a SearchListParams and calls runSearchList().
+// Typical (customers):
 //
 //   using Record = SearchListParams::Record;
 //   using Field = SearchListParams::Field;
-//   SearchListParams p;
+//   SearchListParams p(customers::customerCatalogue(s));   // the service's statements
 //   p.name = QStringLiteral("clientes");  // "ERROR: No se puede abrir archivo de ayuda <clientes>"
 //   p.fields = {{Field::character(QStringLiteral("RUT"), 10), QStringLiteral("rut")},
 //               {Field::character(QStringLiteral("SUCURSAL"), 2), QStringLiteral("sucur_cl")},
@@ -43,14 +45,6 @@ class SearchList;
 //   p.columns = {{QStringLiteral("RUT        Suc Nombre"), 0, [](const Record& r) -> QString {
 //       return r.padded(QStringLiteral("RUT")) + u"  " + r.padded(QStringLiteral("SUCURSAL")) +
 //              u"  " + r.text(QStringLiteral("NOMBRE")); }}};
-//   const sql::Ident table = origin(s, QStringLiteral("cliente"));   // data_source.h
-//   p.initialQuery = sql::Sql("select nombre_cl, sucur_cl, concat(numero_cl,'-',digito_cl) as "
-//                             "rut from ") << table << " order by nombre_cl limit 21";
-//   p.select = sql::Sql("select nombre_cl, sucur_cl, concat(numero_cl,'-',digito_cl) as rut "
-//                       "from ") << table << " ";
-//   p.nameColumn = "nombre_cl";
-//   p.codeColumn = "concat(numero_cl,'-',digito_cl)";
-//   p.order = "nombre_cl";
 //   p.legends = {{31, QStringLiteral("[↑][↓]   [←] Seleccionar   [F8] Filtro")},
 //                {32, QStringLiteral("[Enter] Buscar    [INS] Agregar    "
 //                                    "[Control+Enter] Modificar")}};
@@ -63,15 +57,6 @@ class SearchList;
 //   p.selecting = selectionFlag;
 //   runSearchList(con, s, std::move(p));
 //
-// The search statement is   select + where-clause + condition + ["order by " + order]
-//   prefix search:  "where " + nameColumn + " like 'TEXT%' "
-//   word filter:    "where ((" + nameColumn + " like '%W1%' or " + codeColumn + " like '%W1%')"
-//                   " and (...W2...)) "     (the code only where filterCode says)
-// select must end with the table and a blank; condition, when given, starts with "and" and ends
-// with a blank ("and substring(codi_prod,06,04)<>'0000' "). The typed text only ever enters the
-// statement as a LIKE pattern through sql::Like: quotes are literal and a typed % or _ matches
-// itself. Each search is one statement.
-//
 // Keys: Esc closes; Up, Down, Right, PgUp, PgDn, Ctrl+PgUp, Ctrl+PgDn move; Left (selection
 // mode, a row highlighted) hands back and closes; Ins runs onAdd; Ctrl+Enter runs onModify on a
 // highlighted row; key code 254 redraws; F8 filters; Enter searches when the text differs from
@@ -79,7 +64,11 @@ class SearchList;
 // the list when no text is left); printable keys (codes 32 to 122, ñ, Ñ) are added upper-cased,
 // at most 50, a blank never first. A catalogue key in `keys` is asked first; returning false
 // lets the standard handling of that key go on (Enter that edits when nothing is typed, say).
-struct SearchListParams {
+// The catalogue's statements (its base) and how the list shows them.
+struct SearchListParams : Catalogue {
+    SearchListParams() = default;
+    explicit SearchListParams(Catalogue catalogue) : Catalogue(std::move(catalogue)) {}
+
     using Record = core::WorkTable::Record;
     using Field = core::WorkTable::Field;
 
@@ -123,12 +112,6 @@ struct SearchListParams {
         QString searchedColor = QStringLiteral("+w/bg"); // the text right after a search
         QString typingColor = QStringLiteral("+g/bg");   // the text typed, not yet searched
     };
-    // Where the word filter also looks at the code.
-    enum class FilterCode {
-        EveryWord,  // each word matches the name or the code
-        SingleWord, // the code only when one word is typed; several words match the name only
-        Never,      // the name only
-    };
 
     // Called with the list; the current row is passed where there is one to act on.
     using ListHook = std::function<void(SearchList& list)>;
@@ -157,16 +140,6 @@ struct SearchListParams {
     std::vector<Legend> legends;
     QString legendColor = QStringLiteral("w/bg");
     QString legendHighlight = QStringLiteral("+gr/bg");
-
-    // Queries. initialQuery fills the list when it opens (empty: the list starts empty).
-    sql::Sql initialQuery;
-    sql::Sql select;     // "select ... from " + table + " "
-    sql::Sql nameColumn; // "nombre_cl"
-    sql::Sql codeColumn; // "concat(numero_cl,'-',digito_cl)"; empty: never searched
-    sql::Sql condition;  // "and ... " after the where clause, or empty
-    sql::Sql order;      // "nombre_cl"; empty: no order clause (the index orders the list)
-    FilterCode filterCode = FilterCode::EveryWord;
-    bool filterSplitsWords = true; // false: the whole text is one word
 
     // Selection mode, and what Left pushes into the keyboard buffer; by default Home, the code
     // field at its width, Enter.
@@ -228,8 +201,8 @@ public:
     void refresh();
     // Runs a search with the typed text now: a word filter or a prefix search.
     void search(bool filter);
-    // The condition added to every later search ("and l_activo ").
-    void setCondition(sql::Sql condition) { m_p.condition = std::move(condition); }
+    // Later searches use another catalogue's statements (one with an added condition, say).
+    void setCatalogue(Catalogue catalogue) { static_cast<Catalogue&>(m_p) = std::move(catalogue); }
     // Draws the rows and the search line again.
     void redraw();
     void drawSearchLine();
@@ -246,10 +219,9 @@ private:
     void draw();
     void handleKey(int key);
     bool standardKey(int key);
-    // Runs a statement and refills the table; false (with "Error:" + the server's text) when
+    // Refills the table from a query's rows; false (with "Error:" + the server's text) when
     // the server refused it, and the rows stay.
-    bool load(const sql::Sql& statement);
-    sql::Sql searchStatement(bool filter) const;
+    bool load(sql::Result r);
     void emptyList();
 
     console::Console& m_con;

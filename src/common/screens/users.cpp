@@ -8,6 +8,7 @@
 #include "common/screens/users_access.h"
 #include "common/screens/users_forms.h"
 #include "common/services/permissions.h"
+#include "common/services/users.h"
 
 namespace common {
 
@@ -44,7 +45,7 @@ void drawBackground(console::Console& con) {
 SearchListParams listParams(console::Console& con, Session& s) {
     using Field = SearchListParams::Field;
     using Record = SearchListParams::Record;
-    SearchListParams p;
+    SearchListParams p(users::userCatalogue());
     p.name = QStringLiteral("USUARIOS");
     p.fields = {{Field::character(kLogin, 15), QStringLiteral("usuario")},
                 {Field::character(kName, 40), QStringLiteral("nombre")},
@@ -78,15 +79,6 @@ SearchListParams listParams(console::Console& con, Session& s) {
                   0, 100}};
     p.legendColor = QStringLiteral("w/b");
     p.legendHighlight = QStringLiteral("+gr/r");
-
-    // Every user at first; searches look at the name only, the whole text as one piece.
-    p.initialQuery =
-        sql::Sql("select usuario, nombre, mail, l_activo from usuarios order by nombre");
-    p.select = sql::Sql("select usuario, nombre, mail, l_activo from usuarios ");
-    p.nameColumn = "nombre";
-    p.order = "nombre";
-    p.filterCode = SearchListParams::FilterCode::Never;
-    p.filterSplitsWords = false;
 
     p.onAdd = [&con, &s](SearchList& list) {
         if (const auto row = users::userForm(con, s, QString())) list.appendRow(rowValues(*row));

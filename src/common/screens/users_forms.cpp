@@ -5,7 +5,7 @@
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
 #include "common/services/lookups.h"
-#include "common/sql/sql.h"
+#include "common/services/users.h"
 
 #include <vector>
 
@@ -14,51 +14,11 @@ namespace common::users {
 using console::attr;
 using console::Attr;
 using console::Form;
-using sql::Sql;
 
 namespace {
 
 const Attr kBox = attr("+bg/n");
 const Attr kField = attr("+w/b"); // the field being typed
-
-// What the forms read before they open: the user's row (nothing when adding) and the widths of
-// the text columns.
-struct Loaded {
-    sql::Record row;
-    int loginWidth = 15;
-    int nameWidth = 40;
-    int mailWidth = 50;
-    int passmailWidth = 30;
-};
-
-std::optional<Loaded> load(Session& s, const QString& login) {
-    const bool adding = login.isEmpty();
-    sql::Result r = s.db().run(adding ? Sql("select * from usuarios limit 1")
-                                      : Sql("select * from usuarios where usuario=")
-                                            << sql::text(login.trimmed()));
-    if (r.errorFlag()) {
-        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
-        return std::nullopt;
-    }
-    // Adding needs only the column widths, which an empty table gives as well.
-    if (!adding && r.rowCount() != 1) {
-        s.ui().msgBox(QStringLiteral("Error en base de datos..."));
-        return std::nullopt;
-    }
-    Loaded l;
-    auto width = [&](const char* column, int fallback) {
-        const int i = r.fieldIndex(QString::fromLatin1(column));
-        return i >= 0 && r.fields()[std::size_t(i)].width > 0
-                   ? int(r.fields()[std::size_t(i)].width)
-                   : fallback;
-    };
-    l.loginWidth = width("usuario", l.loginWidth);
-    l.nameWidth = width("nombre", l.nameWidth);
-    l.mailWidth = width("mail", l.mailWidth);
-    l.passmailWidth = width("passmail", l.passmailWidth);
-    if (!adding) l.row = r.row(1).record();
-    return l;
-}
 
 // The mail password is typed masked and never shown: the field shows asterisks when one is
 // stored, and what is typed is kept aside here. Nothing typed keeps the stored password.
@@ -132,7 +92,7 @@ bool notBelowMinusOne(Form& f, const QString& field) {
 }
 
 // The fields both forms begin with: login, name, mail and mail password, from the given row.
-void identityFields(Form& form, Session& s, const Loaded& l, MailPassword& password, bool adding,
+void identityFields(Form& form, Session& s, const UserSheet& l, MailPassword& password, bool adding,
                     int firstRow, int labelCol, bool separated) {
     const int valueCol = labelCol + 9;
     int row = firstRow;
@@ -163,23 +123,10 @@ void identityFields(Form& form, Session& s, const Loaded& l, MailPassword& passw
         .onEnter([&password](Form& f) { return password.enter(f, kMailPassword); });
 }
 
-// The columns every save writes from the identity fields; the mail password only when a new
-// one was typed for a mail address (a new user gets it as typed: empty when none was).
-void identityColumns(Sql& q, Form& form, const MailPassword& password, bool adding) {
-    const QString mail = form.text(kMail).trimmed();
-    const QString typed = mail.isEmpty() ? QString() : password.typed().trimmed();
-    q << "nombre=" << sql::text(form.text(kName).trimmed()) << ", mail=" << sql::text(mail);
-    if (adding || !typed.isEmpty()) q << ", passmail=" << sql::text(typed);
-}
-
-bool confirmAndRun(Session& s, const Sql& statement) {
-    if (!s.ui().confirm(QStringLiteral("Confirma actualizar"))) return false;
-    sql::Result r = s.db().run(statement);
-    if (r.errorFlag()) {
-        s.ui().alert(QStringLiteral("Error:;") + r.errorText());
-        return false;
-    }
-    return true;
+// What both forms write from the identity fields.
+UserIdentity identityOf(Form& form, const MailPassword& password, const QString& login) {
+    return UserIdentity{login, form.text(kName).trimmed(), form.text(kMail).trimmed(),
+                        password.typed()};
 }
 
 Form& formColors(Form& form) {
@@ -190,7 +137,7 @@ Form& formColors(Form& form) {
 
 std::optional<UserRow> userForm(console::Console& con, Session& s, const QString& login) {
     const bool adding = login.isEmpty();
-    const std::optional<Loaded> loaded = load(s, login);
+    const std::optional<UserSheet> loaded = readUser(s, login);
     if (!loaded) return std::nullopt;
 
     const console::ScopedScreen saved(con, 8, 22, 23, 92);
@@ -230,19 +177,16 @@ std::optional<UserRow> userForm(console::Console& con, Session& s, const QString
     if (!form.changed() && password.typed().isEmpty()) return std::nullopt;
 
     const QString user = adding ? form.text(kUser).trimmed() : login.trimmed();
-    Sql q(adding ? Sql("Insert into usuarios set ") : Sql("update usuarios set "));
-    q << "usuario=" << sql::text(user) << ", ";
-    identityColumns(q, form, password, adding);
-    q << ", tipo_user_adquisiciones=" << sql::text(form.text(kind).trimmed())
-      << ", l_activo=" << sql::boolean(form.logical(active));
-    if (!adding) q << " where usuario=" << sql::text(user);
-    if (!confirmAndRun(s, q)) return std::nullopt;
+    if (!s.ui().confirm(QStringLiteral("Confirma actualizar")) ||
+        !saveUser(s, identityOf(form, password, user), form.text(kind), form.logical(active),
+                  adding))
+        return std::nullopt;
     return UserRow{user, form.text(kName).trimmed(), form.text(kMail).trimmed(),
                    form.logical(active)};
 }
 
 std::optional<UserRow> extendedUserForm(console::Console& con, Session& s, const QString& login) {
-    const std::optional<Loaded> loaded = load(s, login);
+    const std::optional<UserSheet> loaded = readUser(s, login);
     if (!loaded) return std::nullopt;
     const sql::Record& row = loaded->row;
 
@@ -298,20 +242,16 @@ std::optional<UserRow> extendedUserForm(console::Console& con, Session& s, const
     if (!form.changed() && password.typed().isEmpty()) return std::nullopt;
 
     const QString user = login.trimmed();
-    Sql q("update usuarios set ");
-    identityColumns(q, form, password, false);
-    for (const char* column :
-         {"acc_sistema_ventas2", "acc_mod_nivel_condvta", "acc_mod_credito_cliente",
-          "acc_activa_cliente", "acc_autoriza_ventas", "acc_mail_autoriza_ventas", "l_activo",
-          "acc_admin_usuarios"})
-        q << ", " << sql::ident(QString::fromLatin1(column)) << "="
-          << sql::boolean(form.logical(QString::fromLatin1(column)));
-    for (const char* column :
-         {"nivel_condvta_otorgable", "max_credito_otorgable", "acc_plazo_vencido"})
-        q << ", " << sql::ident(QString::fromLatin1(column)) << "="
-          << qint64(form.number(QString::fromLatin1(column)));
-    q << " where usuario=" << sql::text(user);
-    if (!confirmAndRun(s, q)) return std::nullopt;
+    QHash<QString, bool> flags;
+    for (const char* column : extendedFlagColumns())
+        flags.insert(QString::fromLatin1(column), form.logical(QString::fromLatin1(column)));
+    QHash<QString, qint64> limits;
+    for (const char* column : extendedLimitColumns())
+        limits.insert(QString::fromLatin1(column),
+                      qint64(form.number(QString::fromLatin1(column))));
+    if (!s.ui().confirm(QStringLiteral("Confirma actualizar")) ||
+        !saveExtendedUser(s, identityOf(form, password, user), flags, limits))
+        return std::nullopt;
     return UserRow{user, form.text(kName).trimmed(), form.text(kMail).trimmed(),
                    form.logical(QStringLiteral("l_activo"))};
 }

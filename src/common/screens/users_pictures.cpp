@@ -2,7 +2,7 @@
 
 #include "common/services/desktop.h"
 #include "common/services/spreadsheet.h"
-#include "common/sql/statements.h"
+#include "common/services/users.h"
 #include "common/window/kit.h"
 
 #include <QDir>
@@ -13,8 +13,6 @@
 #include <QPushButton>
 
 namespace common::users {
-
-using sql::Sql;
 
 QString pictureFile(Session& s, const QString& prefix, const QString& login) {
     const QString folder = s.tempFolder();
@@ -88,12 +86,7 @@ void picturesWindow(Session& s, const QString& login) {
             }
             const QString base64 = common::FILE2STR(p.chosen);
             const bool stored =
-                !base64.isEmpty() &&
-                sql::EJECUTA_SQL(s,
-                                 Sql("update usuarios set ")
-                                     << sql::ident(QString::fromLatin1(p.column)) << "="
-                                     << sql::text(base64) << " where usuario=" << sql::text(user),
-                                 false);
+                !base64.isEmpty() && storePicture(s, user, QString::fromLatin1(p.column), base64);
             if (stored)
                 s.ui().infoBox(QStringLiteral("Imagen grabada correctamente"));
             else
@@ -107,22 +100,20 @@ void picturesWindow(Session& s, const QString& login) {
     close->setGeometry(154, 480, 110, 34);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
 
-    sql::Result r = s.db().run(
-        Sql("select imagen_usuario, imagen_firma from usuarios where usuario=") << sql::text(user));
-    if (r.errorFlag()) {
+    const std::optional<UserPictures> pictures = readPictures(s, user);
+    if (!pictures) {
         s.ui().stopBox(QStringLiteral("Error al recuperar imagenes"));
-    } else if (r.rowCount() > 0) {
-        const sql::Row row = r.row(1);
+    } else {
         const struct {
-            int column;
+            const QString& base64;
             const char* prefix;
             Picture& picture;
-        } stored[] = {{0, "foto_", photo}, {1, "firma_", signature}};
+        } stored[] = {{pictures->photo, "foto_", photo},
+                      {pictures->signature, "firma_", signature}};
         for (const auto& p : stored) {
-            const QString base64 = row.at(p.column).trimmed();
-            if (base64.isEmpty()) continue;
+            if (p.base64.isEmpty()) continue;
             const QString file = pictureFile(s, QString::fromLatin1(p.prefix), user);
-            if (common::STR2FILE(base64, file)) show(p.picture.area, file);
+            if (common::STR2FILE(p.base64, file)) show(p.picture.area, file);
         }
     }
     dialog.exec();

@@ -2,13 +2,138 @@
 
 #include "common/services/password_digest.h"
 #include "common/services/permissions.h"
-#include "common/sql/sql.h"
+#include "common/sql/statements.h"
 
 #include <QHash>
 
 namespace common::users {
 
 using sql::Sql;
+
+Catalogue userCatalogue() {
+    Catalogue c;
+    c.initialQuery = Sql("select usuario, nombre, mail, l_activo from usuarios order by nombre");
+    c.select = Sql("select usuario, nombre, mail, l_activo from usuarios ");
+    c.nameColumn = "nombre";
+    c.order = "nombre";
+    c.filterCode = Catalogue::FilterCode::Never;
+    c.filterSplitsWords = false;
+    return c;
+}
+
+std::optional<UserSheet> readUser(Session& s, const QString& login) {
+    const bool adding = login.isEmpty();
+    sql::Result r = s.db().run(adding ? Sql("select * from usuarios limit 1")
+                                      : Sql("select * from usuarios where usuario=")
+                                            << sql::text(login.trimmed()));
+    if (r.errorFlag()) {
+        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
+        return std::nullopt;
+    }
+    // Adding needs only the column widths, which an empty table gives as well.
+    if (!adding && r.rowCount() != 1) {
+        s.ui().msgBox(QStringLiteral("Error en base de datos..."));
+        return std::nullopt;
+    }
+    UserSheet l;
+    auto width = [&](const char* column, int fallback) {
+        const int i = r.fieldIndex(QString::fromLatin1(column));
+        return i >= 0 && r.fields()[std::size_t(i)].width > 0
+                   ? int(r.fields()[std::size_t(i)].width)
+                   : fallback;
+    };
+    l.loginWidth = width("usuario", l.loginWidth);
+    l.nameWidth = width("nombre", l.nameWidth);
+    l.mailWidth = width("mail", l.mailWidth);
+    l.passmailWidth = width("passmail", l.passmailWidth);
+    if (!adding) l.row = r.row(1).record();
+    return l;
+}
+
+namespace {
+
+void identityColumns(Sql& q, const UserIdentity& user, bool adding) {
+    const QString mail = user.mail.trimmed();
+    const QString typed = mail.isEmpty() ? QString() : user.typedMailPassword.trimmed();
+    q << "nombre=" << sql::text(user.name.trimmed()) << ", mail=" << sql::text(mail);
+    if (adding || !typed.isEmpty()) q << ", passmail=" << sql::text(typed);
+}
+
+bool runUserWrite(Session& s, const Sql& statement) {
+    sql::Result r = s.db().run(statement);
+    if (r.errorFlag()) {
+        s.ui().alert(QStringLiteral("Error:;") + r.errorText());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool saveUser(Session& s, const UserIdentity& user, const QString& purchasingRole, bool active,
+              bool adding) {
+    Sql q(adding ? Sql("Insert into usuarios set ") : Sql("update usuarios set "));
+    q << "usuario=" << sql::text(user.login) << ", ";
+    identityColumns(q, user, adding);
+    q << ", tipo_user_adquisiciones=" << sql::text(purchasingRole.trimmed())
+      << ", l_activo=" << sql::boolean(active);
+    if (!adding) q << " where usuario=" << sql::text(user.login);
+    return runUserWrite(s, q);
+}
+
+const std::vector<const char*>& extendedFlagColumns() {
+    static const std::vector<const char*> columns{"acc_sistema_ventas2",
+                                                  "acc_mod_nivel_condvta",
+                                                  "acc_mod_credito_cliente",
+                                                  "acc_activa_cliente",
+                                                  "acc_autoriza_ventas",
+                                                  "acc_mail_autoriza_ventas",
+                                                  "l_activo",
+                                                  "acc_admin_usuarios"};
+    return columns;
+}
+
+const std::vector<const char*>& extendedLimitColumns() {
+    static const std::vector<const char*> columns{"nivel_condvta_otorgable",
+                                                  "max_credito_otorgable", "acc_plazo_vencido"};
+    return columns;
+}
+
+bool saveExtendedUser(Session& s, const UserIdentity& user, const QHash<QString, bool>& flags,
+                      const QHash<QString, qint64>& limits) {
+    Sql q("update usuarios set ");
+    identityColumns(q, user, false);
+    for (const char* column : extendedFlagColumns())
+        q << ", " << sql::ident(QString::fromLatin1(column)) << "="
+          << sql::boolean(flags.value(QString::fromLatin1(column)));
+    for (const char* column : extendedLimitColumns())
+        q << ", " << sql::ident(QString::fromLatin1(column)) << "="
+          << limits.value(QString::fromLatin1(column));
+    q << " where usuario=" << sql::text(user.login);
+    return runUserWrite(s, q);
+}
+
+std::optional<UserPictures> readPictures(Session& s, const QString& login) {
+    sql::Result r =
+        s.db().run(Sql("select imagen_usuario, imagen_firma from usuarios where usuario=")
+                   << sql::text(login));
+    if (r.errorFlag()) return std::nullopt;
+    UserPictures p;
+    if (r.rowCount() > 0) {
+        const sql::Row row = r.row(1);
+        p.photo = row.at(0).trimmed();
+        p.signature = row.at(1).trimmed();
+    }
+    return p;
+}
+
+bool storePicture(Session& s, const QString& login, const QString& column, const QString& base64) {
+    return sql::EJECUTA_SQL(s,
+                            Sql("update usuarios set ")
+                                << sql::ident(column) << "=" << sql::text(base64)
+                                << " where usuario=" << sql::text(login),
+                            false);
+}
 
 const std::vector<PermissionSection>& permissionSections() {
     static const std::vector<PermissionSection> sections = {

@@ -1,14 +1,66 @@
 #pragma once
 
+#include "common/services/catalogue_search.h"
 #include "common/sql/session.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
-// The statements of the users screen: the list, the permission editor's lines and the updates
-// of one permission or of the password. Messages go to the session's UI.
+// The statements of the users screen: the list, the user forms, the permission editor's lines,
+// the updates of one permission or of the password, and the pictures. Messages go to the
+// session's UI.
 namespace common::users {
+
+// The users list: every user at first; searches look at the name only, the whole text as one
+// piece.
+Catalogue userCatalogue();
+
+// What the user forms read before they open: the user's row (empty when adding) and the widths
+// of the text columns.
+struct UserSheet {
+    sql::Record row;
+    int loginWidth = 15;
+    int nameWidth = 40;
+    int mailWidth = 50;
+    int passmailWidth = 30;
+};
+// The row of a login, or for an empty login only the widths. Nothing after "Error:" + the
+// server's text, or "Error en base de datos..." when the login has no row.
+std::optional<UserSheet> readUser(Session& s, const QString& login);
+
+// What both forms write of a user. The mail password is written only when one was typed for a
+// mail address; a new user gets it as typed (empty when none was).
+struct UserIdentity {
+    QString login;
+    QString name;
+    QString mail;
+    QString typedMailPassword;
+};
+// The plain form's save: adds the user or changes the existing one. "Error:;" + the server's
+// text on failure.
+bool saveUser(Session& s, const UserIdentity& user, const QString& purchasingRole, bool active,
+              bool adding);
+
+// The yes/no columns and the limits of the extended form, in the order they are written.
+const std::vector<const char*>& extendedFlagColumns();
+const std::vector<const char*>& extendedLimitColumns();
+// The extended form's save of an existing user; every column of the two lists above is written
+// (a missing value as no, or 0). "Error:;" + the server's text on failure.
+bool saveExtendedUser(Session& s, const UserIdentity& user, const QHash<QString, bool>& flags,
+                      const QHash<QString, qint64>& limits);
+
+// The stored pictures of a user (base64 text; empty when none). Nothing when they could not be
+// read.
+struct UserPictures {
+    QString photo;
+    QString signature;
+};
+std::optional<UserPictures> readPictures(Session& s, const QString& login);
+// Stores a picture (base64 text) in one of the picture columns, silently; false when it failed.
+bool storePicture(Session& s, const QString& login, const QString& column, const QString& base64);
 
 // A heading of the permission editor and the permissions under it, in the editor's order.
 struct PermissionSection {

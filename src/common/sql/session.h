@@ -35,6 +35,8 @@ public:
     sql::Connection& db() { return *m_db; }
     // Replaces the connection (reconnection); the old one is closed.
     void setConnection(std::unique_ptr<sql::Connection> connection);
+    // Closes the connection; statements fail from then on (a fatal error ends the process).
+    void disconnect() { m_db->close(); }
 
     const core::Settings& settings() const { return m_settings; }
     core::Settings& settings() { return m_settings; }

@@ -189,7 +189,7 @@ void FaultHandler::report(const QString& what, const QStringList& stack) {
         } catch (...) {
         }
     }
-    m_session.db().close();
+    m_session.disconnect();
     const QString path = writeLog(what, stack);
     QString box = QStringLiteral("Error: ") + what;
     if (!stack.isEmpty()) box += QStringLiteral("\n\n") + stack.mid(0, 12).join(QLatin1Char('\n'));

@@ -2,19 +2,16 @@
 
 #include "common/core/picture.h"
 #include "common/core/text.h"
-#include "common/services/data_source.h"
-#include "common/sql/statements.h"
 #include "common/window/dialogs.h"
 #include "common/window/grid.h"
 #include "common/window/kit.h"
+#include "products/services/costs.h"
 
 #include <QHash>
 #include <QLabel>
 #include <QShortcut>
 
 namespace products {
-
-using sql::Sql;
 
 namespace {
 
@@ -36,10 +33,7 @@ void LOG_COSTOSINSUMOS(common::Session& s, const QString& code) {
                         QSize(900, 400), true);
     w.setFont(window::kitFont(window::Face::Arial, 9));
 
-    sql::Result name = s.db().run(Sql("select desc_prod from ")
-                                  << common::origin(s, QStringLiteral("prodcmp"))
-                                  << " where codi_prod=" << sql::text(code.trimmed()));
-    auto* label = new QLabel(name.errorFlag() ? QString() : name.value(1).trimmed(), &w);
+    auto* label = new QLabel(inputDescription(s, code), &w);
     label->setObjectName(QStringLiteral("lbl_insumo"));
     label->setGeometry(10, 8, 880, 20);
     label->setFont(window::kitFont(window::Face::Arial, 10, true));
@@ -66,25 +60,14 @@ void LOG_COSTOSINSUMOS(common::Session& s, const QString& code) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     // Currency names in one statement rather than one per row.
-    QHash<qint64, QString> currencies;
-    sql::Result names =
-        s.db().run("select codigo_tab, nombre_tab from tablas where tipo_tabla='2'");
-    for (; !names.errorFlag() && !names.end(); names.skip())
-        currencies.insert(names.value(1).toInt(), names.value(2).trimmed());
-
-    sql::Result r = s.db().run(
-        Sql("select n_registro, usuario, fecha, hora, cod_metodo, moneda_old, moneda_new, "
-            "costo_old, costo_new, observ from prodcmp_log_costos where cod_insumo=")
-        << sql::text(code.trimmed()) << " order by n_registro limit 1000");
+    const QHash<qint64, QString> currencies = currencyNames(s);
     std::vector<QVariantList> rows;
-    for (; !r.errorFlag() && !r.end(); r.skip()) {
-        const QString when = r.value(3).toDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                             QLatin1Char(' ') + r.value(4).trimmed();
-        rows.push_back(QVariantList{QVariant(r.value(1).toInt()), r.value(2).trimmed(), when,
-                                    methodName(r.value(5).trimmed()),
-                                    currencies.value(r.value(6).toInt()),
-                                    currencies.value(r.value(7).toInt()), r.value(8).toDouble(),
-                                    r.value(9).toDouble(), r.value(10).trimmed()});
+    for (const CostLogEntry& e : costLog(s, code)) {
+        const QString when =
+            e.date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + e.time;
+        rows.push_back(QVariantList{
+            QVariant(e.record), e.user, when, methodName(e.method), currencies.value(e.oldCurrency),
+            currencies.value(e.newCurrency), e.oldCost, e.newCost, e.remark});
     }
     grid->setRows(rows);
     if (!rows.empty()) grid->setSelectedRow(0);
@@ -106,18 +89,13 @@ void LOG_COSTOSINSUMOS(common::Session& s, const QString& code) {
 }
 
 QString monthlyCostsText(common::Session& s, const QString& code) {
-    sql::Result r = s.db().run(Sql("SELECT codi_mes, costo, moneda FROM formulas_bak_ins WHERE "
-                                   "codi_insumo=")
-                               << sql::text(code.trimmed())
-                               << " ORDER BY RIGHT(codi_mes,4) desc, LEFT(codi_mes,2) desc "
-                                  "limit 30");
-    if (r.errorFlag() || r.rowCount() == 0) return QString();
+    const std::vector<MonthlyCost> costs = monthlyCosts(s, code);
+    if (costs.empty()) return QString();
     static const core::Picture picture = core::Picture::parse(kCostPicture);
     QStringList lines{QStringLiteral("Periodo  Moneda            Costo")};
-    for (; !r.end(); r.skip()) {
-        const QString period = r.value(1).trimmed();
+    for (const MonthlyCost& c : costs) {
         QString currency;
-        switch (r.value(3).toInt()) {
+        switch (c.currency) {
         case 1:
             currency = QStringLiteral("Pesos");
             break;
@@ -130,9 +108,8 @@ QString monthlyCostsText(common::Session& s, const QString& code) {
         default:
             break;
         }
-        lines << core::CODMES(period.left(2).toInt()) + QLatin1Char('/') + period.mid(2, 4) +
-                     QLatin1Char(' ') + currency + QLatin1Char(' ') +
-                     picture.formatNumber(r.value(2).toDouble());
+        lines << core::CODMES(c.period.left(2).toInt()) + QLatin1Char('/') + c.period.mid(2, 4) +
+                     QLatin1Char(' ') + currency + QLatin1Char(' ') + picture.formatNumber(c.cost);
     }
     return lines.join(QLatin1Char('\n'));
 }

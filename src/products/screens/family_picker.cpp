@@ -5,8 +5,6 @@
 #include "common/console/keys.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
-#include "common/services/data_source.h"
-#include "common/sql/statements.h"
 #include "products/services/inputs.h"
 
 #include <vector>
@@ -14,7 +12,6 @@
 namespace products {
 
 using console::attr;
-using sql::Sql;
 
 namespace {
 
@@ -31,18 +28,10 @@ QString zeros(int count) {
 }
 
 // The subfamily headings of a family; a family without any gets its one "all" line.
-std::vector<std::pair<QString, QString>> subfamilies(common::Session& s, const QString& family,
-                                                     const CodeLengths& l) {
-    const auto rows = sql::SQL_SELECTARR(
-        s, Sql("select codi_prod, desc_prod from ")
-               << common::origin(s, QStringLiteral("prodcmp")) << " where codi_prod like "
-               << sql::likePrefix(family) << " and substring(codi_prod," << l.family + 1 << ","
-               << l.subfamily << ")<>" << sql::text(zeros(l.subfamily)) << " and codi_prod like "
-               << sql::text(QLatin1Char('%') + zeros(l.serial)) << " order by codi_prod");
-    std::vector<std::pair<QString, QString>> out;
-    for (const auto& row : rows)
-        out.emplace_back(row.at(0).trimmed().mid(l.family, l.subfamily), row.at(1).trimmed());
-    if (out.empty()) out.emplace_back(zeros(l.subfamily), QStringLiteral("TODOS"));
+std::vector<FamilyHeading> subfamilies(common::Session& s, const QString& family,
+                                       const CodeLengths& l) {
+    std::vector<FamilyHeading> out = subfamilyHeadings(s, family, l);
+    if (out.empty()) out.push_back({zeros(l.subfamily), QStringLiteral("TODOS")});
     return out;
 }
 
@@ -63,19 +52,14 @@ std::optional<FamilyChoice> pickFamily(console::Console& con, common::Session& s
 
     con.write(kTop + 10, left + 3, QStringLiteral("Buscando familias de productos"), attr("+w/b"));
     console::MOLINO(con, kTop + 10, left + 34, attr("+w/b"));
-    const auto rows = sql::SQL_SELECTARR(
-        s, Sql("select codi_prod, desc_prod from ")
-               << common::origin(s, QStringLiteral("prodcmp")) << " where codi_prod like "
-               << sql::text(QLatin1Char('%') + zeros(l.subfamily + l.serial))
-               << " and substring(codi_prod,1,1)<>'9' order by codi_prod");
+    const std::vector<FamilyHeading> families = familyHeadings(s, l);
     con.clear(kTop + 3, left + 1, kBottom - 3, right - 1, frame);
 
     std::vector<Line> lines;
     QStringList texts;
-    for (const auto& row : rows) {
-        const QString family = row.at(0).trimmed().left(l.family);
-        lines.push_back({family, QString(), false});
-        texts << family + QLatin1Char(' ') + row.at(1).trimmed();
+    for (const FamilyHeading& f : families) {
+        lines.push_back({f.code, QString(), false});
+        texts << f.code + QLatin1Char(' ') + f.description;
     }
 
     console::PickList list(con, kTop + 3, left + 1, kBottom - 3, right - 1);
@@ -99,10 +83,10 @@ std::optional<FamilyChoice> pickFamily(console::Console& con, common::Session& s
             const QChar branch = i + 1 == subs.size() ? QChar(console::glyph::BottomLeft)
                                                       : QChar(console::glyph::TeeRight);
             lines.insert(lines.begin() + std::ptrdiff_t(at + 1 + i),
-                         Line{lines[at].family, subs[i].first, false});
+                         Line{lines[at].family, subs[i].code, false});
             pl.insertLine(e.entry + 1 + int(i),
                           QStringLiteral("  ") + branch + QChar(console::glyph::Horizontal) +
-                              subs[i].first + QLatin1Char(' ') + subs[i].second);
+                              subs[i].code + QLatin1Char(' ') + subs[i].description);
         }
         lines[at].open = true;
         return console::PickList::Reply::Rebuild;

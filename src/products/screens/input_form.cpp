@@ -5,9 +5,7 @@
 #include "common/console/keyboard.h"
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
-#include "common/services/data_source.h"
 #include "common/services/permissions.h"
-#include "common/sql/statements.h"
 #include "common/window/dialogs.h"
 #include "products/screens/family_picker.h"
 #include "products/screens/units_screen.h"
@@ -15,35 +13,12 @@
 namespace products {
 
 using console::attr;
-using sql::Sql;
 
 namespace {
 
 constexpr int kTop = 8, kLeft = 22, kRight = 92;
 constexpr int kNewBottom = 19, kBottom = 29;
 constexpr int kLabel = 24;
-
-// What the form shows of an input besides its editable columns.
-struct Shown {
-    int folio = 0;
-    QString taxPeriod; // MMYYYY
-    QDate previousDate;
-    int previousCurrency = 0;
-    double previousCost = 0;
-};
-
-struct Widths {
-    int description = 50;
-    int unit = 3;
-    int cost = 15;
-};
-
-int widthOf(const sql::Result& r, const char* column, int fallback) {
-    const int i = r.fieldIndex(QString::fromLatin1(column));
-    if (i < 0) return fallback;
-    const int w = static_cast<int>(r.fields().at(std::size_t(i)).width);
-    return w > 0 ? w : fallback;
-}
 
 bool isOneOf(double value, std::initializer_list<int> allowed) {
     for (const int a : allowed)
@@ -60,44 +35,12 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
     const QString newCode = adding ? GENCODIGO(con, s) : code.trimmed();
     if (newCode.isEmpty()) return false;
 
-    Sql read("select codi_prod, desc_prod, unid_med, impuesto, moneda, prec_comp, cuenta, "
-             "l_activo, codigo_origen, num_folio, mes_iva, fecha_ant, moneda_ant, precio_ant "
-             "from ");
-    read << common::origin(s, QStringLiteral("prodcmp"));
-    if (adding)
-        read << " limit 1";
-    else
-        read << " where codi_prod=" << sql::text(newCode);
-    sql::Result r = s.db().run(read);
-    if (r.errorFlag()) {
-        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
-        return false;
-    }
-    // A new input reads the table only to learn the column widths.
-    if (!adding && r.rowCount() != 1) {
-        s.ui().msgBox(QStringLiteral("Error en base de datos..."));
-        return false;
-    }
-    const Widths widths{widthOf(r, "desc_prod", 50), widthOf(r, "unid_med", 3),
-                        widthOf(r, "prec_comp", 15)};
-
-    std::optional<Input> before;
-    Input input;
-    Shown shown;
+    const std::optional<InputSheet> sheet = readInputSheet(s, adding ? QString() : newCode);
+    if (!sheet) return false;
+    const InputSheet& shown = *sheet;
+    const std::optional<Input> before = sheet->input;
+    Input input = before.value_or(Input());
     input.code = newCode;
-    if (!adding) {
-        input.description = r.value(2).trimmed();
-        input.unit = r.value(3).trimmed();
-        input.tax = static_cast<int>(r.value(4).toInt());
-        input.currency = static_cast<int>(r.value(5).toInt());
-        input.cost = r.value(6).trimmed();
-        input.account = static_cast<int>(r.value(7).toInt());
-        input.active = r.value(8).toBool();
-        input.origin = r.value(9).trimmed();
-        shown = {static_cast<int>(r.value(10).toInt()), r.value(11).trimmed(), r.value(12).toDate(),
-                 static_cast<int>(r.value(13).toInt()), r.value(14).toDouble()};
-        before = input;
-    }
 
     const int bottom = adding ? kNewBottom : kBottom;
     const console::ColorSet colours = con.colors();
@@ -110,14 +53,14 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
     form.text(QStringLiteral("CODIGO"), kTop + 2, kLabel, QStringLiteral("Codigo:"), input.code)
         .active(false);
     form.text(QStringLiteral("DESCRIPCION"), kTop + 3, kLabel, QStringLiteral("Descripción:"),
-              input.description.leftJustified(widths.description, QLatin1Char(' '), true))
-        .length(widths.description)
+              input.description.leftJustified(shown.descriptionWidth, QLatin1Char(' '), true))
+        .length(shown.descriptionWidth)
         .check([](console::Form& f) {
             return !f.text(QStringLiteral("DESCRIPCION")).trimmed().isEmpty();
         });
     form.text(QStringLiteral("UNIDAD"), kTop + 4, kLabel, QStringLiteral("U.Medida:"),
-              input.unit.leftJustified(widths.unit, QLatin1Char(' '), true))
-        .length(widths.unit)
+              input.unit.leftJustified(shown.unitWidth, QLatin1Char(' '), true))
+        .length(shown.unitWidth)
         .check(
             [](console::Form& f) { return !f.text(QStringLiteral("UNIDAD")).trimmed().isEmpty(); });
     form.number(QStringLiteral("IMPUESTO"), kTop + 5, kLabel, QStringLiteral("Impuesto:"),
@@ -154,8 +97,8 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
                       period.leftJustified(7))
                 .active(false);
             form.text(QStringLiteral("COSTO"), row++, kLabel + 2, QStringLiteral("Costo   :"),
-                      input.cost.leftJustified(widths.cost, QLatin1Char(' '), true))
-                .length(widths.cost)
+                      input.cost.leftJustified(shown.costWidth, QLatin1Char(' '), true))
+                .length(shown.costWidth)
                 .active(editable && mayChange);
             console::DISPLINEA(con, row++, kLeft, kRight);
             con.write(row++, kLabel, QStringLiteral("Costo anterior:"));

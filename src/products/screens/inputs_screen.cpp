@@ -7,9 +7,7 @@
 #include "common/screens/entries.h"
 #include "common/screens/search_list.h"
 #include "common/services/companions.h"
-#include "common/services/data_source.h"
 #include "common/services/permissions.h"
-#include "common/sql/statements.h"
 #include "products/screens/cost_windows.h"
 #include "products/screens/input_form.h"
 #include "products/services/inputs.h"
@@ -18,8 +16,6 @@
 #include <optional>
 
 namespace products {
-
-using sql::Sql;
 
 namespace {
 
@@ -34,20 +30,12 @@ std::vector<common::SearchList::Assignment> rowOf(const Input& in) {
 } // namespace
 
 bool toggleStockControl(console::Console& con, common::Session& s, const QString& code) {
-    const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
-    sql::Result r = s.db().run(Sql("select l_ctrl_stk from ")
-                               << table << " where codi_prod=" << sql::text(code.trimmed()));
-    if (r.errorFlag()) {
-        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
+    const std::optional<bool> on = stockControl(s, code);
+    if (!on) return false;
+    if (!console::CONFIRMA(con, QStringLiteral("Desea ") + (*on ? QStringLiteral("Desactivar")
+                                                                : QStringLiteral("Activar"))))
         return false;
-    }
-    if (r.rowCount() == 0) return false;
-    const bool on = r.value(1).toBool();
-    if (!console::CONFIRMA(con, QStringLiteral("Desea ") + (on ? QStringLiteral("Desactivar")
-                                                               : QStringLiteral("Activar"))))
-        return false;
-    return sql::EJECUTA_SQL(s, Sql("update ") << table << " set l_ctrl_stk=" << sql::boolean(!on)
-                                              << " where codi_prod=" << sql::text(code.trimmed()));
+    return setStockControl(s, code, !*on);
 }
 
 void openingBalanceScreen(console::Console& con, common::Session& s) {
@@ -74,15 +62,14 @@ void openingBalanceScreen(console::Console& con, common::Session& s) {
 }
 
 void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection,
-                   const sql::Sql& initialQuery) {
+                   std::optional<common::Catalogue> catalogue) {
     if (!common::SISTEMA_PERMITE(s, QStringLiteral("acc_ver_insumos"))) return;
     using Params = common::SearchListParams;
     using Record = Params::Record;
     using Field = Params::Field;
     namespace key = console::key;
-    const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
 
-    Params p;
+    Params p(catalogue ? std::move(*catalogue) : inputCatalogue(s));
     p.name = QStringLiteral("INSUMOS");
     p.fields = {{Field::character(kCode, 9), QStringLiteral("codi_prod")},
                 {Field::character(kDescription, 50), QStringLiteral("desc_prod")},
@@ -113,15 +100,6 @@ void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection,
          QStringLiteral("[") + QChar(console::glyph::ArrowLeft) +
              QStringLiteral("]Seleccionar [Enter]Buscar [INS]Agregar [Control+Enter]Modificar")},
     };
-    if (initialQuery.isEmpty())
-        p.initialQuery = Sql("select * from ") << table << " where desc_prod like 'a%' limit 21";
-    else
-        p.initialQuery = initialQuery;
-    p.select = Sql("select codi_prod, desc_prod, l_activo from ") << table << " ";
-    p.nameColumn = Sql("desc_prod");
-    p.codeColumn = Sql("codi_prod");
-    p.condition = Sql("and substring(codi_prod,06,04)<>'0000' ");
-    p.filterCode = Params::FilterCode::SingleWord;
     p.selecting = selection;
 
     p.onAdd = [&](common::SearchList& list) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "common/sql/sql.h"
+#include "common/services/catalogue_search.h"
 
 #include <QString>
+#include <optional>
 
 namespace common {
 class Session;
@@ -15,9 +16,9 @@ namespace products {
 
 // The input list: finds inputs by name or code, adds and changes them, and opens the input's
 // tools on the highlighted row. In selection mode Left hands the code back to the calling field.
-// initialQuery replaces the first query (the inputs whose names begin with "a").
+// catalogue replaces the inputs' own (products::inputCatalogue): another first query, say.
 void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection = false,
-                   const sql::Sql& initialQuery = {});
+                   std::optional<common::Catalogue> catalogue = std::nullopt);
 
 // Alt+F12 of the list: switches the stock control of an input after a question. True when it
 // changed.

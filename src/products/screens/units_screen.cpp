@@ -6,27 +6,18 @@
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
 #include "common/core/picture.h"
-#include "common/services/data_source.h"
-#include "common/sql/statements.h"
+#include "products/services/units.h"
 
 #include <vector>
 
 namespace products {
 
 using console::attr;
-using sql::Sql;
 
 namespace {
 
 constexpr int kTop = 6, kLeft = 7, kBottom = 30, kRight = 92;
 constexpr int kCodeWidth = 6, kDescriptionWidth = 30;
-
-struct Unit {
-    QString code;
-    QString description;
-    double equivalence = 0;
-    double price = 0;
-};
 
 const core::Picture& listPicture() {
     static const core::Picture p = core::Picture::parse(QStringLiteral("@E 99,999,999.99999"));
@@ -44,14 +35,6 @@ QString baseLine(const QString& baseUnit) {
     return QString(kCodeWidth, QLatin1Char(' ')) + QLatin1Char(' ') +
            baseUnit.leftJustified(kDescriptionWidth, QLatin1Char(' '), true) + QLatin1Char(' ') +
            listPicture().formatNumber(1);
-}
-
-bool unitExists(common::Session& s, const QString& code, const QString& unit) {
-    sql::Result r =
-        s.db().run(Sql("select count(*) from ") << common::origin(s, QStringLiteral("unidmed"))
-                                                << " where codi_prod=" << sql::text(code)
-                                                << " and codi_unid=" << sql::text(unit));
-    return !r.errorFlag() && r.value(1).toInt() > 0;
 }
 
 // The unit form; true when the unit was written (u then holds what was written).
@@ -107,17 +90,7 @@ bool editUnit(console::Console& con, common::Session& s, const QString& code,
     Unit out{form.text(QStringLiteral("CODIGO")).trimmed(),
              form.text(QStringLiteral("DESCRIPCION")).trimmed(),
              form.number(QStringLiteral("EQUIVALENCIA")), form.number(QStringLiteral("PRECIO"))};
-    const sql::Ident table = common::origin(s, QStringLiteral("unidmed"));
-    Sql write;
-    if (adding)
-        write << "insert into " << table << " (codi_prod, codi_unid, desc_unid, equi_unid, "
-              << "prec_unid) values (" << sql::text(code) << "," << sql::text(out.code) << ","
-              << sql::text(out.description) << "," << out.equivalence << "," << out.price << ")";
-    else
-        write << "update " << table << " set desc_unid=" << sql::text(out.description)
-              << ", equi_unid=" << out.equivalence << ", prec_unid=" << out.price
-              << " where codi_prod=" << sql::text(code) << " and codi_unid=" << sql::text(u.code);
-    if (!sql::EJECUTA_SQL(s, write)) return false;
+    if (!(adding ? addUnit(s, code, out) : changeUnit(s, code, u.code, out))) return false;
     u = out;
     return true;
 }
@@ -138,17 +111,10 @@ void ORVAN_UNID(console::Console& con, common::Session& s, const QString& code,
     con.write(kBottom - 1, kLeft + 2,
               QStringLiteral("[Ins] Agregar   [Enter] Modificar   [Escape] Salir"), frame);
 
-    std::vector<Unit> units;
-    const auto rows = sql::SQL_SELECTARR(
-        s, Sql("select codi_unid, desc_unid, equi_unid, prec_unid from ")
-               << common::origin(s, QStringLiteral("unidmed"))
-               << " where codi_prod=" << sql::text(code.trimmed()) << " order by codi_unid");
+    std::vector<Unit> units = inputUnits(s, code);
     QStringList lines{baseLine(baseUnit.trimmed())};
-    for (const auto& row : rows) {
-        units.push_back(
-            {row.at(0).trimmed(), row.at(1).trimmed(), row.at(2).toDouble(), row.at(3).toDouble()});
-        lines << lineOf(units.back());
-    }
+    for (const Unit& u : units)
+        lines << lineOf(u);
 
     console::PickList list(con, kTop + 3, kLeft + 2, kBottom - 3, kRight - 2);
     list.lines(lines).colors(frame, attr("+w/r"), frame);

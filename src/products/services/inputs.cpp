@@ -44,6 +44,40 @@ QString nextInputCode(common::Session& s, const QString& prefix, const CodeLengt
     return prefix + QString::number(last + 1).rightJustified(lengths.serial, QLatin1Char('0'));
 }
 
+namespace {
+
+QString zeros(int count) {
+    return QString(count, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::vector<FamilyHeading> familyHeadings(common::Session& s, const CodeLengths& l) {
+    const auto rows = sql::SQL_SELECTARR(
+        s, Sql("select codi_prod, desc_prod from ")
+               << common::origin(s, QStringLiteral("prodcmp")) << " where codi_prod like "
+               << sql::text(QLatin1Char('%') + zeros(l.subfamily + l.serial))
+               << " and substring(codi_prod,1,1)<>'9' order by codi_prod");
+    std::vector<FamilyHeading> out;
+    for (const auto& row : rows)
+        out.push_back({row.at(0).trimmed().left(l.family), row.at(1).trimmed()});
+    return out;
+}
+
+std::vector<FamilyHeading> subfamilyHeadings(common::Session& s, const QString& family,
+                                             const CodeLengths& l) {
+    const auto rows = sql::SQL_SELECTARR(
+        s, Sql("select codi_prod, desc_prod from ")
+               << common::origin(s, QStringLiteral("prodcmp")) << " where codi_prod like "
+               << sql::likePrefix(family) << " and substring(codi_prod," << l.family + 1 << ","
+               << l.subfamily << ")<>" << sql::text(zeros(l.subfamily)) << " and codi_prod like "
+               << sql::text(QLatin1Char('%') + zeros(l.serial)) << " order by codi_prod");
+    std::vector<FamilyHeading> out;
+    for (const auto& row : rows)
+        out.push_back({row.at(0).trimmed().mid(l.family, l.subfamily), row.at(1).trimmed()});
+    return out;
+}
+
 std::optional<Input> readInput(common::Session& s, const QString& code) {
     sql::Result r = s.db().run(Sql("select codi_prod, desc_prod, unid_med, impuesto, moneda, "
                                    "prec_comp, cuenta, l_activo, codigo_origen from ")
@@ -61,6 +95,91 @@ std::optional<Input> readInput(common::Session& s, const QString& code) {
     in.active = r.value(8).toBool();
     in.origin = r.value(9).trimmed();
     return in;
+}
+
+namespace {
+
+int widthOf(const sql::Result& r, const char* column, int fallback) {
+    const int i = r.fieldIndex(QString::fromLatin1(column));
+    if (i < 0) return fallback;
+    const int w = static_cast<int>(r.fields().at(std::size_t(i)).width);
+    return w > 0 ? w : fallback;
+}
+
+} // namespace
+
+std::optional<InputSheet> readInputSheet(common::Session& s, const QString& code) {
+    const bool adding = code.isEmpty();
+    Sql read("select codi_prod, desc_prod, unid_med, impuesto, moneda, prec_comp, cuenta, "
+             "l_activo, codigo_origen, num_folio, mes_iva, fecha_ant, moneda_ant, precio_ant "
+             "from ");
+    read << common::origin(s, QStringLiteral("prodcmp"));
+    if (adding)
+        read << " limit 1";
+    else
+        read << " where codi_prod=" << sql::text(code);
+    sql::Result r = s.db().run(read);
+    if (r.errorFlag()) {
+        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
+        return std::nullopt;
+    }
+    // A new input reads the table only to learn the column widths.
+    if (!adding && r.rowCount() != 1) {
+        s.ui().msgBox(QStringLiteral("Error en base de datos..."));
+        return std::nullopt;
+    }
+    InputSheet sheet;
+    sheet.descriptionWidth = widthOf(r, "desc_prod", sheet.descriptionWidth);
+    sheet.unitWidth = widthOf(r, "unid_med", sheet.unitWidth);
+    sheet.costWidth = widthOf(r, "prec_comp", sheet.costWidth);
+    if (adding) return sheet;
+    Input in;
+    in.code = code;
+    in.description = r.value(2).trimmed();
+    in.unit = r.value(3).trimmed();
+    in.tax = static_cast<int>(r.value(4).toInt());
+    in.currency = static_cast<int>(r.value(5).toInt());
+    in.cost = r.value(6).trimmed();
+    in.account = static_cast<int>(r.value(7).toInt());
+    in.active = r.value(8).toBool();
+    in.origin = r.value(9).trimmed();
+    sheet.input = in;
+    sheet.folio = static_cast<int>(r.value(10).toInt());
+    sheet.taxPeriod = r.value(11).trimmed();
+    sheet.previousDate = r.value(12).toDate();
+    sheet.previousCurrency = static_cast<int>(r.value(13).toInt());
+    sheet.previousCost = r.value(14).toDouble();
+    return sheet;
+}
+
+std::optional<bool> stockControl(common::Session& s, const QString& code) {
+    sql::Result r = s.db().run(Sql("select l_ctrl_stk from ")
+                               << common::origin(s, QStringLiteral("prodcmp"))
+                               << " where codi_prod=" << sql::text(code.trimmed()));
+    if (r.errorFlag()) {
+        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
+        return std::nullopt;
+    }
+    if (r.rowCount() == 0) return std::nullopt;
+    return r.value(1).toBool();
+}
+
+bool setStockControl(common::Session& s, const QString& code, bool on) {
+    return sql::EJECUTA_SQL(s, Sql("update ") << common::origin(s, QStringLiteral("prodcmp"))
+                                              << " set l_ctrl_stk=" << sql::boolean(on)
+                                              << " where codi_prod=" << sql::text(code.trimmed()));
+}
+
+common::Catalogue inputCatalogue(common::Session& s) {
+    const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
+    common::Catalogue c;
+    c.initialQuery = Sql("select * from ") << table << " where desc_prod like 'a%' limit 21";
+    c.select = Sql("select codi_prod, desc_prod, l_activo from ") << table << " ";
+    c.nameColumn = Sql("desc_prod");
+    c.codeColumn = Sql("codi_prod");
+    c.condition = Sql("and substring(codi_prod,06,04)<>'0000' ");
+    c.filterCode = common::Catalogue::FilterCode::SingleWord;
+    return c;
 }
 
 bool costLogNeeded(const std::optional<Input>& before, const Input& after) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/services/catalogue_search.h"
 #include "common/sql/session.h"
 
+#include <QDate>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -28,6 +30,18 @@ CodeLengths codeLengths(common::Session& s);
 // Empty after an error.
 QString nextInputCode(common::Session& s, const QString& prefix, const CodeLengths& lengths);
 
+// A family or subfamily heading of the family picker: its part of the code and its name.
+struct FamilyHeading {
+    QString code;
+    QString description;
+};
+// The families: the inputs whose code is a family followed by zeros (families starting with 9
+// left out), in code order. After a failure (shown) none.
+std::vector<FamilyHeading> familyHeadings(common::Session& s, const CodeLengths& lengths);
+// The subfamilies of a family: its inputs whose code is a subfamily followed by zeros.
+std::vector<FamilyHeading> subfamilyHeadings(common::Session& s, const QString& family,
+                                             const CodeLengths& lengths);
+
 struct Input {
     QString code;
     QString description;
@@ -42,6 +56,34 @@ struct Input {
 
 // Reads an input; nothing when it does not exist or cannot be read.
 std::optional<Input> readInput(common::Session& s, const QString& code);
+
+// What the input form reads of an input: the input, its last processed cost and the widths of
+// its text columns.
+struct InputSheet {
+    std::optional<Input> input; // nothing when only the widths were read
+    int folio = 0;
+    QString taxPeriod; // MMYYYY
+    QDate previousDate;
+    int previousCurrency = 0;
+    double previousCost = 0;
+    int descriptionWidth = 50;
+    int unitWidth = 3;
+    int costWidth = 15;
+};
+// The sheet of an input, or for an empty code only the widths (from any row, or an empty table).
+// Nothing after "Error:" + the server's text, or "Error en base de datos..." when the input does
+// not exist.
+std::optional<InputSheet> readInputSheet(common::Session& s, const QString& code);
+
+// Whether the stock of an input is controlled; nothing when the input does not exist or after
+// "Error:" + the server's text.
+std::optional<bool> stockControl(common::Session& s, const QString& code);
+// Switches it; "Error: " + the server's text on failure.
+bool setStockControl(common::Session& s, const QString& code, bool on);
+
+// The inputs list: searched by description (and by code where a single word is typed), the
+// family headings left out. Its first query: the inputs whose names begin with "a".
+common::Catalogue inputCatalogue(common::Session& s);
 
 // Whether saving after would need a cost log row (a new input starts from cost 0, currency 1).
 bool costLogNeeded(const std::optional<Input>& before, const Input& after);

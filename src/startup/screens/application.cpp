@@ -11,13 +11,11 @@
 #include "common/core/settings.h"
 #include "common/screens/screen_registry.h"
 #include "common/sql/session.h"
-#include "common/sql/statements.h"
 #include "common/window/fault_handler.h"
 #include "common/window/script_driver.h"
 #include "common/window/window_ui.h"
 #include "startup/screens/login_screen.h"
-#include "startup/services/companies.h"
-#include "stock/ledger/ledger.h"
+#include "startup/services/ledger_check.h"
 
 #include <QCommandLineParser>
 #include <QLocale>
@@ -55,28 +53,9 @@ int checkLedger(int argc, char** argv) {
     const QStringList args = app.arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--check-ledger"));
     const QString code = at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("999");
-    QString error;
-    const auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
-    if (!settings) {
-        err << error << Qt::endl;
-        return 2;
-    }
-    const auto company = startup::findCompany(*settings, code);
-    if (!company) {
-        err << "no company " << code << Qt::endl;
-        return 2;
-    }
-    auto db = sql::connectTo(*settings, settings->serverLocal);
-    if (!db->isOpen() || !db->selectSchema(company->schema)) {
-        err << "cannot connect: " << db->errorText() << Qt::endl;
-        return 2;
-    }
     core::SystemClock clock;
     window::WindowUi ui(clock);
-    common::Session session(*settings, ui, clock);
-    session.setConnection(std::move(db));
-    const int differences = stock::printLedgerCheck(session, out);
-    return differences == 0 ? 0 : 1;
+    return startup::checkCompanyLedger(code, ui, clock, out, err);
 }
 
 } // namespace

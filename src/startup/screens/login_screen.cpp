@@ -8,7 +8,6 @@
 #include "common/console/primitives.h"
 #include "common/screens/screen_registry.h"
 #include "common/services/companions.h"
-#include "common/sql/statements.h"
 #include "startup/screens/main_menu.h"
 #include "startup/services/companies.h"
 #include "startup/services/login.h"
@@ -134,7 +133,7 @@ void runProgram(console::Console& con, common::Session& s) {
                           request.login.trimmed());
         s.user.difHoraria = BUSCARDIFHORARIA(s);
         console::Keyboard& kb = con.keyboard();
-        auto reconnect = [&s, server] { sql::RECONECTAR(s, server, s.user.bdEmpresa); };
+        auto reconnect = [&s, server] { startup::reconnect(s, server); };
         kb.setKey(console::key::F1,
                   [&con, &s] { common::runScreen(con, s, QStringLiteral("ORVAN_HELP")); });
         kb.setKey(console::key::AltF12, reconnect);

@@ -8,7 +8,8 @@
 #include "common/screens/screen_registry.h"
 #include "common/services/companions.h"
 #include "common/services/permissions.h"
-#include "common/sql/statements.h"
+#include "startup/services/login.h"
+#include "startup/services/mail_settings.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -130,19 +131,12 @@ void BIENVENIDA(console::Console& con, common::Session& s) {
     con.write(11, 33, QStringLiteral("Ultimos accesos que Ud. registra en el servidor"),
               attr("+w/b"));
     console::DISPLINEA(con, 12, 22, 98, attr("bg/b"));
-    // Every company's logins are kept in one place.
-    sql::Result r =
-        s.db().run(sql::Sql("select horario, accion from calmar.accesos where usuario=")
-                   << sql::text(s.user.codUsuario) << " order by horario desc limit 15");
     int row = 13;
-    while (!r.errorFlag() && !r.end()) {
-        const QDateTime when = QDateTime::fromString(r.value(1).toString().left(19),
-                                                     QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        const QString line = when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
-                             when.toString(QStringLiteral("hh:mm")) + QStringLiteral("  ") +
-                             r.value(2).trimmed();
+    for (const Access& a : lastAccesses(s)) {
+        const QString line = a.when.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  ") +
+                             a.when.toString(QStringLiteral("hh:mm")) + QStringLiteral("  ") +
+                             a.action;
         con.write(row++, 23, line, attr("w/b"));
-        r.skip();
     }
 }
 
@@ -303,20 +297,14 @@ void CONFIGMAIL(common::Session& s) {
     leave->setObjectName(QStringLiteral("btn_salir"));
     leave->setGeometry(210, 115, 80, 28);
 
-    sql::Result r =
-        s.db().run("select desactivar_envios_mail, enviar_mail_log, mail_log from paramet limit 1");
-    if (!r.errorFlag() && r.rowCount() > 0) {
-        send->setChecked(!r.value(1).toBool());
-        copy->setChecked(r.value(2).toBool());
-        address->setText(r.value(3).trimmed());
+    if (const auto stored = readMailSettings(s)) {
+        send->setChecked(stored->send);
+        copy->setChecked(stored->copyToLog);
+        address->setText(stored->logAddress);
     }
     QObject::connect(leave, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
-        // GRABARCONFIG: the company has one parameter row.
-        if (sql::EJECUTA_SQL(s, sql::Sql("update paramet set desactivar_envios_mail=")
-                                    << sql::boolean(!send->isChecked())
-                                    << ", enviar_mail_log=" << sql::boolean(copy->isChecked())
-                                    << ", mail_log=" << sql::text(address->text().trimmed())))
+        if (saveMailSettings(s, {send->isChecked(), copy->isChecked(), address->text()}))
             dialog.accept();
     });
     dialog.exec();

@@ -99,6 +99,22 @@ LoginResult login(common::Session& s, const LoginRequest& request, const QString
     return LoginResult::LoggedIn;
 }
 
+bool reconnect(common::Session& s, const QString& server) {
+    return sql::RECONECTAR(s, server, s.user.bdEmpresa);
+}
+
+std::vector<Access> lastAccesses(common::Session& s) {
+    sql::Result r =
+        s.db().run(Sql("select horario, accion from calmar.accesos where usuario=")
+                   << sql::text(s.user.codUsuario) << " order by horario desc limit 15");
+    std::vector<Access> accesses;
+    for (; !r.errorFlag() && !r.end(); r.skip())
+        accesses.push_back({QDateTime::fromString(r.value(1).toString().left(19),
+                                                  QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                            r.value(2).trimmed()});
+    return accesses;
+}
+
 QString BUSCARDIFHORARIA(common::Session& s) {
     sql::Result r = s.db().run("select dif_horaria_servidor from paramet limit 1");
     if (r.errorFlag()) {

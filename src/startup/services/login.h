@@ -3,7 +3,9 @@
 #include "common/services/password_digest.h"
 #include "common/sql/session.h"
 
+#include <QDateTime>
 #include <QString>
+#include <vector>
 
 namespace startup {
 
@@ -31,6 +33,18 @@ LoginResult login(common::Session& s, const LoginRequest& request, const QString
 
 // MD5 hex digest of a password as stored in usuarios.password_md5.
 using common::passwordDigest;
+
+// Opens a new connection to the server of the login for the company's schema, in place of the
+// session's (F3 and Alt+F12 of the main screen). False after the failure was shown.
+bool reconnect(common::Session& s, const QString& server);
+
+// One of the user's accesses (every company's are kept in one place).
+struct Access {
+    QDateTime when;
+    QString action;
+};
+// The user's last 15 accesses, newest first; none when they cannot be read.
+std::vector<Access> lastAccesses(common::Session& s);
 
 // "05:00:00" from paramet.dif_horaria_servidor; "00:00:00" after a message when unreadable.
 QString BUSCARDIFHORARIA(common::Session& s);

@@ -182,6 +182,26 @@ bool recordStockChanges(common::Session& s, const std::vector<StockChange>& chan
     return false;
 }
 
+std::vector<WarehouseBalance> warehouseBalances(common::Session& s, const Item& item,
+                                                bool onlyNonZero) {
+    if (item.storedCode().isEmpty()) return {};
+    Sql q("select bodegas.nombre_bod, stock_bodegas.stock from bodegas left join stock_bodegas "
+          "on bodegas.numero_bod=stock_bodegas.numero_bod and stock_bodegas.tipo_prd=");
+    q << sql::text(item.typeCode())
+      << " and stock_bodegas.codi_prod=" << sql::text(item.storedCode());
+    if (item.isProduct()) q << " and stock_bodegas.codi_form=" << sql::text(item.storedFormula());
+    if (onlyNonZero)
+        q << " where bodegas.l_activo and stock<>0";
+    else
+        q << " where bodegas.l_activo";
+    q << " order by bodegas.l_pedidos desc, bodegas.l_vales desc";
+    std::vector<WarehouseBalance> balances;
+    sql::Result r = s.db().run(q);
+    for (; !r.errorFlag() && !r.end(); r.skip())
+        balances.push_back({r.value(1).toString(), r.value(2).toDouble()});
+    return balances;
+}
+
 std::vector<LedgerDifference> checkLedger(common::Session& s, bool* ok) {
     // Balances and movement sums side by side; inputs are keyed without their formula.
     sql::Result r = s.db().run(

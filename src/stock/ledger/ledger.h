@@ -58,6 +58,17 @@ bool recordStockChanges(common::Session& s, const std::vector<StockChange>& chan
 // beside the stock changes): no transaction of its own, no message; false on the first failure.
 bool writeStockChanges(common::Session& s, const std::vector<StockChange>& changes);
 
+// An item's balance in one warehouse, by the warehouse's name.
+struct WarehouseBalance {
+    QString warehouse;
+    double balance = 0;
+};
+// The item's balance in every active warehouse (0 where it never moved), the warehouses of order
+// notes first, then those of vouchers; with onlyNonZero only where it is not 0. None without a
+// code (no statement then) or when the balances cannot be read.
+std::vector<WarehouseBalance> warehouseBalances(common::Session& s, const Item& item,
+                                                bool onlyNonZero = false);
+
 // A warehouse and item whose balance differs from the sum of its movements.
 struct LedgerDifference {
     int warehouse = 0;

@@ -4,7 +4,6 @@
 #include "common/console/primitives.h"
 #include "common/core/picture.h"
 #include "common/services/lookups.h"
-#include "common/sql/statements.h"
 #include "stock/ledger/ledger.h"
 
 #include <optional>
@@ -13,7 +12,6 @@ namespace stock {
 
 using console::Attr;
 using console::attr;
-using sql::Sql;
 
 namespace {
 
@@ -39,30 +37,17 @@ void VERSTK(console::Console& con, common::Session& s, const QString& type, cons
     console::DISPLINEA(con, kTop + 2, kLeft, kRight, box);
     int row = kTop + 3;
 
-    const bool product = type.trimmed() == QLatin1String("P");
-    if (!type.trimmed().isEmpty() && !code.trimmed().isEmpty()) {
-        Sql q("select bodegas.nombre_bod, stock_bodegas.stock from bodegas left join stock_bodegas "
-              "on bodegas.numero_bod=stock_bodegas.numero_bod and stock_bodegas.tipo_prd=");
-        q << sql::text(type.trimmed())
-          << " and stock_bodegas.codi_prod=" << sql::text(code.trimmed());
-        if (product) q << " and stock_bodegas.codi_form=" << sql::text(formula.trimmed());
-        if (onlyNonZero)
-            q << " where bodegas.l_activo and stock<>0";
-        else
-            q << " where bodegas.l_activo";
-        q << " order by bodegas.l_pedidos desc, bodegas.l_vales desc";
-        sql::Result r = s.db().run(q);
-        static const core::Picture picture =
-            core::Picture::parse(QStringLiteral("@E 9,999,999.99"));
-        // Warehouses beyond the box are left out rather than drawn over its frame.
-        while (!r.errorFlag() && !r.end() && row < kBottom) {
-            const double balance = r.value(2).toDouble();
-            con.write(row, 2, r.value(1).toString().left(11).leftJustified(11), attr("+gr/g"));
-            con.write(row, 13, picture.formatNumber(balance),
-                      balance < 0 ? attr("+bg/g") : attr("+w/g"));
-            ++row;
-            r.skip();
-        }
+    const auto item = Item::fromStored(type, code, formula);
+    static const core::Picture picture = core::Picture::parse(QStringLiteral("@E 9,999,999.99"));
+    // Warehouses beyond the box are left out rather than drawn over its frame.
+    const std::vector<WarehouseBalance> balances =
+        item ? warehouseBalances(s, *item, onlyNonZero) : std::vector<WarehouseBalance>();
+    for (const WarehouseBalance& w : balances) {
+        if (row >= kBottom) break;
+        con.write(row, 2, w.warehouse.left(11).leftJustified(11), attr("+gr/g"));
+        con.write(row, 13, picture.formatNumber(w.balance),
+                  w.balance < 0 ? attr("+bg/g") : attr("+w/g"));
+        ++row;
     }
 
     auto warning = [&](const QStringList& lines) {
@@ -71,7 +56,6 @@ void VERSTK(console::Console& con, common::Session& s, const QString& type, cons
         for (const QString& line : lines)
             con.write(row++, 2, line, attr("+w/g"));
     };
-    const auto item = Item::fromStored(type, code, formula);
     if (item && EXISTEN_TRANSF_PEND(s, *item))
         warning({QStringLiteral("ATENCION"), QStringLiteral("Existen transferencias"),
                  QStringLiteral("pendientes de este"), QStringLiteral("producto")});

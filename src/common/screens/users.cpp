@@ -7,6 +7,7 @@
 #include "common/screens/search_list.h"
 #include "common/screens/users_access.h"
 #include "common/screens/users_forms.h"
+#include "common/services/permission_names.h"
 #include "common/services/permissions.h"
 #include "common/services/users.h"
 
@@ -107,7 +108,7 @@ SearchListParams listParams(console::Console& con, Session& s) {
 } // namespace
 
 void ORVAN_USUARIOS(console::Console& con, Session& s) {
-    if (!SISTEMA_PERMITE(s, QStringLiteral("acc_admin_usuarios"))) {
+    if (!SISTEMA_PERMITE(s, perm::acc_admin_usuarios)) {
         if (!s.ui().confirm(QStringLiteral("Desea ingresar password de administrador"))) return;
         if (!console::PASSROOT(con, s)) return;
     }

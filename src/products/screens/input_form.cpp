@@ -5,6 +5,7 @@
 #include "common/console/keyboard.h"
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
+#include "common/services/permission_names.h"
 #include "common/services/permissions.h"
 #include "common/window/dialogs.h"
 #include "products/screens/family_picker.h"
@@ -82,9 +83,9 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
 
     int row = kTop + 10;
     if (!adding) {
-        if (common::SISTEMA_PERMITE(s, QStringLiteral("acc_ver_costos"), QString(), false)) {
-            const bool mayChange = common::SISTEMA_PERMITE(
-                s, QStringLiteral("acc_modif_costo_insumo"), QString(), false);
+        if (common::SISTEMA_PERMITE(s, perm::acc_ver_costos, QString(), false)) {
+            const bool mayChange =
+                common::SISTEMA_PERMITE(s, perm::acc_modif_costo_insumo, QString(), false);
             con.write(row++, kLabel, QStringLiteral("Ultimo costo procesado:"));
             form.number(QStringLiteral("FOLIO"), row++, kLabel + 2, QStringLiteral("Nº Folio:"),
                         shown.folio, QStringLiteral("99999999"))

@@ -7,6 +7,7 @@
 #include "common/screens/entries.h"
 #include "common/screens/search_list.h"
 #include "common/services/companions.h"
+#include "common/services/permission_names.h"
 #include "common/services/permissions.h"
 #include "products/screens/cost_windows.h"
 #include "products/screens/input_form.h"
@@ -63,7 +64,7 @@ void openingBalanceScreen(console::Console& con, common::Session& s) {
 
 void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection,
                    std::optional<common::Catalogue> catalogue) {
-    if (!common::SISTEMA_PERMITE(s, QStringLiteral("acc_ver_insumos"))) return;
+    if (!common::SISTEMA_PERMITE(s, perm::acc_ver_insumos)) return;
     using Params = common::SearchListParams;
     using Record = Params::Record;
     using Field = Params::Field;
@@ -103,13 +104,12 @@ void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection,
     p.selecting = selection;
 
     p.onAdd = [&](common::SearchList& list) {
-        if (!common::SISTEMA_PERMITE(s, QStringLiteral("acc_add_insumos"))) return;
+        if (!common::SISTEMA_PERMITE(s, perm::acc_add_insumos)) return;
         Input in;
         if (EDIT_INSUMOS(con, s, QString(), true, &in)) list.appendRow(rowOf(in));
     };
     p.onModify = [&](common::SearchList& list, const Record& row) {
-        const bool editable =
-            common::SISTEMA_PERMITE(s, QStringLiteral("acc_add_insumos"), QString(), false);
+        const bool editable = common::SISTEMA_PERMITE(s, perm::acc_add_insumos, QString(), false);
         Input in;
         if (EDIT_INSUMOS(con, s, row.text(kCode), editable, &in)) list.replaceCurrent(rowOf(in));
     };

@@ -7,6 +7,7 @@
 #include "common/console/primitives.h"
 #include "common/screens/screen_registry.h"
 #include "common/services/companions.h"
+#include "common/services/permission_names.h"
 #include "common/services/permissions.h"
 #include "startup/services/login.h"
 #include "startup/services/mail_settings.h"
@@ -194,7 +195,7 @@ void mainMenu(console::Console& con, common::Session& s, const MenuContext& cont
                      QStringLiteral("Mallas   "), QStringLiteral("Embalajes")},
                     {QStringLiteral("ORVAN_PROCESOS"), QStringLiteral("ORVAN_FORMATOS"),
                      QStringLiteral("ORVAN_MALLAS"), QStringLiteral("ORVAN_EMBALAJES")},
-                    QStringLiteral("acc_ver_tablas_codificacion"));
+                    perm::acc_ver_tablas_codificacion);
             continue;
         }
         if (chosen == kVouchers) {

@@ -8,6 +8,7 @@
 #include "common/console/exit_request.h"
 #include "common/console/key_script.h"
 #include "common/console/main_window.h"
+#include "common/console/window_hot_keys.h"
 #include "common/core/settings.h"
 #include "common/screens/screen_registry.h"
 #include "common/sql/session.h"
@@ -20,7 +21,6 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
@@ -134,11 +134,9 @@ int runApplication(int argc, char** argv, const RegisterScreens& registerScreens
                dynamic_cast<const console::ScriptExhausted*>(&e);
     });
 
-    // In windows, Ctrl+F6 answers that there is no help; screens with help links bind it
-    // themselves.
-    QShortcut noHelp(QKeySequence(Qt::CTRL | Qt::Key_F6), &window,
-                     [&session] { session.ui().infoBox(QStringLiteral("Ayuda no definida")); });
-    noHelp.setContext(Qt::ApplicationShortcut);
+    // Alt+F11 and Alt+F12 work in every window too; in a window without help of its own,
+    // Ctrl+F6 answers that there is none.
+    const console::WindowHotKeys hotKeys(con, ui, &window);
 
     std::unique_ptr<console::KeyScript> script;
     std::unique_ptr<console::DialogScriptDriver> driver;

@@ -9,6 +9,7 @@
 #include "common/services/companions.h"
 #include "common/services/permission_names.h"
 #include "common/services/permissions.h"
+#include "common/window/kit.h"
 #include "startup/services/login.h"
 #include "startup/services/mail_settings.h"
 
@@ -273,12 +274,10 @@ void MENUWINAPLICACIONES(console::Console& con, common::Session& s) {
 }
 
 void CONFIGMAIL(common::Session& s) {
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("frm_opcionesMail"));
-    dialog.setWindowTitle(QStringLiteral("Opciones de mail"));
-    // Only its buttons close it.
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog.setFixedSize(400, 160);
+    // Only its buttons close it: no title-bar buttons, and Esc does nothing.
+    window::KitDialog dialog(QStringLiteral("frm_opcionesMail"), QStringLiteral("Opciones de mail"),
+                             QSize(400, 160), false);
+    dialog.setEscCloses(false);
     auto* send = new QCheckBox(QStringLiteral("Enviar mail"), &dialog);
     send->setObjectName(QStringLiteral("chk_enviarMail"));
     send->setGeometry(20, 15, 300, 22);
@@ -303,7 +302,8 @@ void CONFIGMAIL(common::Session& s) {
         copy->setChecked(stored->copyToLog);
         address->setText(stored->logAddress);
     }
-    QObject::connect(leave, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(leave, &QPushButton::clicked, &dialog,
+                     [&dialog] { dialog.done(QDialog::Rejected); });
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
         if (saveMailSettings(s, {send->isChecked(), copy->isChecked(), address->text()}))
             dialog.accept();

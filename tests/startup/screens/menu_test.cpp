@@ -1,3 +1,5 @@
+#include "common/console/keys.h"
+#include "common/console/window_hot_keys.h"
 #include "common/screens/screen_registry.h"
 #include "startup/screens/main_menu.h"
 #include "support/screen_test.h"
@@ -130,6 +132,22 @@ TEST_F(MainMenu, ApplicationButtonsRunAfterTheWindowCloses) {
     script.type(u"{Enter}{click:btn_informeStock}{Esc}S");
     run(1);
     EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")).size(), 2); // a screen not built yet
+}
+
+// The mail options window closes only through its buttons; inside it Alt+F11 opens the
+// Aplicaciones window, as on text screens, and Ctrl+F6 answers that there is no help.
+TEST_F(MainMenu, HotKeysReachTheMailOptionsWindowWhichOnlyItsButtonsClose) {
+    const console::WindowHotKeys hotKeys(con, ui, nullptr);
+    con.keyboard().setKey(console::key::AltF11,
+                          [this] { startup::MENUWINAPLICACIONES(con, *session); });
+    script.type(u"{Esc}{Alt+F11}{click:btn_infoInsumos}{Esc}{Ctrl+F6}{click:btn_salir}");
+    startup::CONFIGMAIL(*session);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
+              QStringList{QStringLiteral("OPCION NO DISPONIBLE")});
+    EXPECT_EQ(ui.texts(QStringLiteral("infoBox")),
+              QStringList{QStringLiteral("Ayuda no definida")});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

@@ -188,8 +188,9 @@ private:
     Keyboard m_keyboard;
     int m_rows;
     int m_cols = kColumns;
-    std::vector<Cell> m_cells;
+    // Before the cells: a new screen is blank in the standard colour.
     ColorSet m_colors;
+    std::vector<Cell> m_cells;
     CursorState m_cursor;
     QString m_title;
     std::vector<Tone> m_tones;

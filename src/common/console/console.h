@@ -177,7 +177,12 @@ public:
     SpinnerState& spinner() { return m_spinner; }
 
 private:
-    Cell& at(int row, int col) { return m_cells[static_cast<std::size_t>(row * m_cols + col)]; }
+    // Where a cell inside the screen is kept.
+    std::size_t index(int row, int col) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols) +
+               static_cast<std::size_t>(col);
+    }
+    Cell& at(int row, int col) { return m_cells[index(row, col)]; }
     bool inside(int row, int col) const {
         return row >= 0 && row < m_rows && col >= 0 && col < m_cols;
     }

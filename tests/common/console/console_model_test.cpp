@@ -185,9 +185,9 @@ TEST_F(ConsoleModel, SaveAndRestoreLeaveTheScreenAsItWas) {
         con.setCursorShape(CursorShape::Hidden);
     }
     const ScreenArea after = con.saveScreen();
-    for (int r = 10; r <= 20; ++r) {
-        for (int c = 20; c <= 70; ++c) {
-            const std::size_t i = static_cast<std::size_t>(r * 100 + c);
+    for (std::size_t r = 10; r <= 20; ++r) {
+        for (std::size_t c = 20; c <= 70; ++c) {
+            const std::size_t i = r * 100 + c;
             EXPECT_EQ(after.cells[i], before.cells[i]) << r << "," << c;
         }
     }

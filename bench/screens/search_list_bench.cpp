@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
         std::printf("%s \"%s\": %d of %d rows, %llu statement(s) per search, Enter to redrawn "
                     "list: median %.1f ms, best %.1f ms (%d searches)\n",
                     c.what, qPrintable(QString::fromUtf16(c.text)), rows, kRows,
-                    static_cast<unsigned long long>(statements), times[times.size() / 2] / 1000.0,
-                    times.front() / 1000.0, kRounds);
+                    static_cast<unsigned long long>(statements),
+                    static_cast<double>(times[times.size() / 2]) / 1000.0,
+                    static_cast<double>(times.front()) / 1000.0, kRounds);
     }
     run(s.db(), sql::Sql("drop database ") << sql::ident(schema));
     return 0;

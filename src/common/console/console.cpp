@@ -1,6 +1,7 @@
 #include "common/console/console.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace console {
 
@@ -30,7 +31,7 @@ void Console::setRows(int rows) {
 
 const Cell& Console::cell(int row, int col) const {
     if (!inside(row, col)) return kOutside;
-    return m_cells[static_cast<std::size_t>(row * m_cols + col)];
+    return m_cells[index(row, col)];
 }
 
 QString Console::text(int row, int col, int length) const {
@@ -145,10 +146,11 @@ void Console::restore(const ScreenArea& area, int top, int left) {
     for (int r = 0; r < area.height(); ++r) {
         const int row = top + r;
         if (row < 0 || row >= m_rows) continue;
+        const std::size_t saved = static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
         for (int c = 0; c < w; ++c) {
             const int col = left + c;
             if (col < 0 || col >= m_cols) continue;
-            at(row, col) = area.cells[static_cast<std::size_t>(r * w + c)];
+            at(row, col) = area.cells[saved + static_cast<std::size_t>(c)];
             changedTop = std::min(changedTop, row);
             changedBottom = std::max(changedBottom, row);
             changedLeft = std::min(changedLeft, col);
@@ -178,7 +180,7 @@ void Console::tone(int frequency, double ticks) {
     const Tone t{frequency, ticks};
     m_tones.push_back(t);
     if (m_view) m_view->toneSounded(t);
-    const int ms = static_cast<int>(ticks * kMsPerTick + 0.5);
+    const int ms = static_cast<int>(std::lround(ticks * kMsPerTick));
     if (ms > 0) m_clock->sleep(ms);
 }
 

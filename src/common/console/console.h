@@ -177,7 +177,12 @@ public:
     SpinnerState& spinner() { return m_spinner; }
 
 private:
-    Cell& at(int row, int col) { return m_cells[static_cast<std::size_t>(row * m_cols + col)]; }
+    // Where a cell inside the screen is kept.
+    std::size_t index(int row, int col) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols) +
+               static_cast<std::size_t>(col);
+    }
+    Cell& at(int row, int col) { return m_cells[index(row, col)]; }
     bool inside(int row, int col) const {
         return row >= 0 && row < m_rows && col >= 0 && col < m_cols;
     }
@@ -188,8 +193,9 @@ private:
     Keyboard m_keyboard;
     int m_rows;
     int m_cols = kColumns;
-    std::vector<Cell> m_cells;
+    // Before the cells: a new screen is blank in the standard colour.
     ColorSet m_colors;
+    std::vector<Cell> m_cells;
     CursorState m_cursor;
     QString m_title;
     std::vector<Tone> m_tones;

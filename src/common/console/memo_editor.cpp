@@ -50,7 +50,7 @@ int MemoEditor::cursorRow(const std::vector<ScreenLine>& rows) const {
 int MemoEditor::rowEnd(const std::vector<ScreenLine>& rows, int row) const {
     const ScreenLine& s = rows[std::size_t(row)];
     const int length = int(m_lines[s.line].size());
-    const bool lastPiece = row + 1 >= int(rows.size()) || rows[std::size_t(row + 1)].line != s.line;
+    const bool lastPiece = row + 1 >= int(rows.size()) || rows[std::size_t(row) + 1].line != s.line;
     return lastPiece ? length : s.start + width() - 1;
 }
 

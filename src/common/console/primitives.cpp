@@ -184,7 +184,7 @@ void TITULO(Console& con, const QString& title, bool clearWorkArea) {
     con.beginUpdate();
     if (clearWorkArea) con.clear(2, 0, con.rows() - 1, con.cols() - 1, attr("w/b"));
     con.write(1, 30, repeated(u' ', 50), attr("+w/rb"));
-    con.write(1, floorInt(49.5 - text.size() / 2.0), text, attr("+gr/rb"));
+    con.write(1, floorInt(49.5 - static_cast<double>(text.size()) / 2.0), text, attr("+gr/rb"));
     con.endUpdate();
 }
 

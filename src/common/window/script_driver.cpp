@@ -135,29 +135,29 @@ void describeWidget(const QWidget* w, const QWidget* window, QStringList& out) {
         line(out, w, QStringLiteral("check"),
              (b->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) +
                  caption(b->text()));
-    } else if (const auto* b = qobject_cast<const QRadioButton*>(w)) {
+    } else if (const auto* radio = qobject_cast<const QRadioButton*>(w)) {
         line(out, w, QStringLiteral("radio"),
-             (b->isChecked() ? QStringLiteral("(o) ") : QStringLiteral("( ) ")) +
-                 caption(b->text()));
-    } else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
-        line(out, w, QStringLiteral("button"), caption(b->text()));
+             (radio->isChecked() ? QStringLiteral("(o) ") : QStringLiteral("( ) ")) +
+                 caption(radio->text()));
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        line(out, w, QStringLiteral("button"), caption(button->text()));
     } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
         if (e->echoMode() == QLineEdit::Normal)
             line(out, w, QStringLiteral("text"), e->text());
         else // what the screen shows, and not even how long it is
             line(out, w, QStringLiteral("password"),
                  e->text().isEmpty() ? QString() : QStringLiteral("********"));
-    } else if (const auto* e = qobject_cast<const QPlainTextEdit*>(w)) {
-        line(out, w, QStringLiteral("memo"), plain(e->toPlainText()));
-    } else if (const auto* e = qobject_cast<const QTextEdit*>(w)) {
-        line(out, w, QStringLiteral("memo"), plain(e->toPlainText()));
+    } else if (const auto* plainEdit = qobject_cast<const QPlainTextEdit*>(w)) {
+        line(out, w, QStringLiteral("memo"), plain(plainEdit->toPlainText()));
+    } else if (const auto* textEdit = qobject_cast<const QTextEdit*>(w)) {
+        line(out, w, QStringLiteral("memo"), plain(textEdit->toPlainText()));
     } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
         line(out, w, QStringLiteral("combo"), c->currentText());
     } else if (const auto* d = qobject_cast<const QDateEdit*>(w)) {
         line(out, w, QStringLiteral("date"), d->date().toString(QStringLiteral("dd/MM/yyyy")));
-    } else if (const auto* d = qobject_cast<const QDateTimeEdit*>(w)) {
+    } else if (const auto* dateTimeEdit = qobject_cast<const QDateTimeEdit*>(w)) {
         line(out, w, QStringLiteral("datetime"),
-             d->dateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+             dateTimeEdit->dateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
         line(out, w, QStringLiteral("number"), s->text());
     } else if (const auto* t = qobject_cast<const QTableView*>(w)) {
@@ -175,19 +175,19 @@ void describeWidget(const QWidget* w, const QWidget* window, QStringList& out) {
                        plain(m->index(r, 0).data().toString());
     } else if (const auto* p = qobject_cast<const QProgressBar*>(w)) {
         line(out, w, QStringLiteral("progress"), p->text());
-    } else if (const auto* l = qobject_cast<const QLabel*>(w)) {
-        if (!l->pixmap().isNull())
+    } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (!label->pixmap().isNull())
             line(out, w, QStringLiteral("picture"), QString());
         else
-            line(out, w, QStringLiteral("label"), plain(l->text()));
-    } else if (const auto* t = qobject_cast<const QTabWidget*>(w)) {
-        line(out, w, QStringLiteral("tabs"), caption(t->tabText(t->currentIndex())));
-        if (const QWidget* page = t->currentWidget()) describeChildren(page, window, out);
+            line(out, w, QStringLiteral("label"), plain(label->text()));
+    } else if (const auto* tabs = qobject_cast<const QTabWidget*>(w)) {
+        line(out, w, QStringLiteral("tabs"), caption(tabs->tabText(tabs->currentIndex())));
+        if (const QWidget* page = tabs->currentWidget()) describeChildren(page, window, out);
     } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
         line(out, w, QStringLiteral("frame"), caption(g->title()));
         describeChildren(w, window, out);
-    } else if (const auto* s = qobject_cast<const QScrollArea*>(w)) {
-        if (s->widget()) describeWidget(s->widget(), window, out);
+    } else if (const auto* scroll = qobject_cast<const QScrollArea*>(w)) {
+        if (scroll->widget()) describeWidget(scroll->widget(), window, out);
     } else {
         describeChildren(w, window, out); // a plain container: its controls count, it does not
     }
@@ -322,15 +322,15 @@ bool applyToken(const QString& token, QString* error) {
                     e->insert(value); // as typed: textEdited and textChanged follow
                 });
             }
-        } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-            later(e, [e, value] {
-                e->setFocus(Qt::OtherFocusReason);
-                e->setPlainText(value);
+        } else if (auto* plainEdit = qobject_cast<QPlainTextEdit*>(w)) {
+            later(plainEdit, [plainEdit, value] {
+                plainEdit->setFocus(Qt::OtherFocusReason);
+                plainEdit->setPlainText(value);
             });
-        } else if (auto* e = qobject_cast<QTextEdit*>(w)) {
-            later(e, [e, value] {
-                e->setFocus(Qt::OtherFocusReason);
-                e->setPlainText(value);
+        } else if (auto* textEdit = qobject_cast<QTextEdit*>(w)) {
+            later(textEdit, [textEdit, value] {
+                textEdit->setFocus(Qt::OtherFocusReason);
+                textEdit->setPlainText(value);
             });
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             int i = c->findText(value, Qt::MatchExactly);
@@ -379,12 +379,12 @@ bool applyToken(const QString& token, QString* error) {
                 why = value + QStringLiteral(" is not a number");
             else
                 later(s, [s, v = static_cast<int>(*n)] { s->setValue(v); });
-        } else if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) {
+        } else if (auto* doubleSpin = qobject_cast<QDoubleSpinBox*>(w)) {
             const auto n = readNumber(value);
             if (!n)
                 why = value + QStringLiteral(" is not a number");
             else
-                later(s, [s, v = *n] { s->setValue(v); });
+                later(doubleSpin, [doubleSpin, v = *n] { doubleSpin->setValue(v); });
         } else {
             why = QStringLiteral("cannot set ") + w->objectName();
         }

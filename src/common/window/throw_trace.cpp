@@ -28,6 +28,7 @@ extern "C" {
 // The type is passed on untouched, so it is declared as the compiler itself declares it.
 using CxaThrow = void (*)(void*, void*, void (*)(void*));
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name, replaced on purpose.
 [[noreturn]] void __cxa_throw(void* object, void* type, void (*destroy)(void*)) {
     window::detail::t_lastThrow.count = backtrace(window::detail::t_lastThrow.frames, 64);
     static const CxaThrow runtime = [] {

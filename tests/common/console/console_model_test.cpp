@@ -5,6 +5,9 @@
 #include "console_test_support.h"
 
 #include <QSet>
+#include <cstring>
+#include <memory>
+#include <new>
 
 using namespace console;
 
@@ -131,6 +134,24 @@ TEST(Keys, NamedKeysOfKeyFiles) {
 
 class ConsoleModel : public ConsoleTest {};
 
+// Built over memory that held something else, as a console made after others may be: the blank
+// screen takes the standard colour of its own colour setting, not what lay there before.
+TEST(ConsoleModelNew, StartsBlankInTheStandardColour) {
+    core::ManualClock clock;
+    auto storage = std::make_unique<unsigned char[]>(sizeof(Console));
+    std::memset(storage.get(), 0xA5, sizeof(Console));
+    Console* fresh = new (storage.get()) Console(clock);
+    EXPECT_EQ(fresh->standard(), Attr(White, Black));
+    int wrong = 0;
+    for (int r = 0; r < fresh->rows(); ++r) {
+        for (int c = 0; c < fresh->cols(); ++c) {
+            if (fresh->attrAt(r, c) != fresh->standard() || fresh->charAt(r, c) != u' ') ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    std::destroy_at(fresh);
+}
+
 TEST_F(ConsoleModel, WritesClipAtTheEdgeAndLeaveTheCursorAfterTheText) {
     EXPECT_EQ(con.rows(), 36);
     EXPECT_EQ(con.cols(), 100);
@@ -164,9 +185,9 @@ TEST_F(ConsoleModel, SaveAndRestoreLeaveTheScreenAsItWas) {
         con.setCursorShape(CursorShape::Hidden);
     }
     const ScreenArea after = con.saveScreen();
-    for (int r = 10; r <= 20; ++r) {
-        for (int c = 20; c <= 70; ++c) {
-            const std::size_t i = static_cast<std::size_t>(r * 100 + c);
+    for (std::size_t r = 10; r <= 20; ++r) {
+        for (std::size_t c = 20; c <= 70; ++c) {
+            const std::size_t i = r * 100 + c;
             EXPECT_EQ(after.cells[i], before.cells[i]) << r << "," << c;
         }
     }

@@ -184,7 +184,7 @@ TEST_F(KeyboardTest, TheScreenLogShowsEveryWait) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
-    const int blockSize = 1 + 36 + 1;
+    const qsizetype blockSize = 1 + 36 + 1;
     ASSERT_GE(lines.size(), 3 * blockSize);
     EXPECT_EQ(lines[0], QStringLiteral("--- wait 1"));
     EXPECT_EQ(lines[1 + 2], QStringLiteral("    Hola"));

@@ -203,8 +203,8 @@ TEST_F(HelpLinks, OnlyWebAddressesAndExistingDocumentsAreOpened) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString manual = dir.filePath(QStringLiteral("manual.pdf"));
-    const QString script = dir.filePath(QStringLiteral("instalar.sh"));
-    for (const QString& f : {manual, script}) {
+    const QString installer = dir.filePath(QStringLiteral("instalar.sh"));
+    for (const QString& f : {manual, installer}) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -220,7 +220,7 @@ TEST_F(HelpLinks, OnlyWebAddressesAndExistingDocumentsAreOpened) {
         {manual, QUrl::fromLocalFile(manual)},
         {QUrl::fromLocalFile(manual).toString(), QUrl::fromLocalFile(manual)},
         {dir.filePath(QStringLiteral("no_existe.pdf")), QUrl()},
-        {script, QUrl()},
+        {installer, QUrl()},
         {QStringLiteral("ftp://servidor/manual.pdf"), QUrl()},
         {QStringLiteral("javascript:alert(1)"), QUrl()},
         {QStringLiteral("https:///sin-servidor"), QUrl()},

@@ -141,6 +141,8 @@ TEST_F(FaultEnd, AnExceptionNobodyCatchesIsReported) {
             window::FaultHandler handler(*session);
             handler.setProcessEnd([](int) { std::_Exit(7); });
             handler.install();
+            // Escaping a noexcept function is the uncaught exception this test is about.
+            // NOLINTNEXTLINE(bugprone-exception-escape)
             [&]() noexcept { orvanFaultTestThrowDeepInside(1); }();
         },
         ::testing::ExitedWithCode(7), "");

@@ -357,16 +357,16 @@ bool applyToken(const QString& token, QString* error) {
                 later(b, [b, wanted = *on] {
                     if (b->isChecked() != wanted) b->click(); // clicked and toggled, as by hand
                 });
-        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+        } else if (auto* tabPages = qobject_cast<QTabWidget*>(w)) {
             // A tab page by its caption; the controls of the page shown become reachable.
             int page = -1;
-            for (int i = 0; i < t->count() && page < 0; ++i)
-                if (t->tabText(i).remove(QLatin1Char('&')) == value.trimmed()) page = i;
+            for (int i = 0; i < tabPages->count() && page < 0; ++i)
+                if (tabPages->tabText(i).remove(QLatin1Char('&')) == value.trimmed()) page = i;
             if (page < 0)
-                why = QStringLiteral("tabs ") + t->objectName() + QStringLiteral(" have no page ") +
-                      value;
+                why = QStringLiteral("tabs ") + tabPages->objectName() +
+                      QStringLiteral(" have no page ") + value;
             else
-                later(t, [t, page] { t->setCurrentIndex(page); });
+                later(tabPages, [tabPages, page] { tabPages->setCurrentIndex(page); });
         } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
             const QDate date = readDate(value);
             if (!date.isValid())

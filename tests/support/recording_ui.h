@@ -14,12 +14,13 @@ class RecordingUi : public core::Ui {
 public:
     struct Message {
         QString kind; // msgBox, alert, confirm, infoBox, stopBox, yesNo, msgInfo2, textViewer,
-                      // textWindow, progressOpen, progressClose
+                      // textWindow, progressOpen, progressClose, textPrompt
         QString text;
     };
 
     std::vector<Message> messages;
-    std::deque<bool> answers; // for confirm and yesNo; false when the script has run out
+    std::deque<bool> answers;  // for confirm and yesNo; false when the script has run out
+    std::deque<QString> typed; // for textPrompt
 
     void msgBox(const QString& m) override { add(QStringLiteral("msgBox"), m); }
     void alert(const QString& m) override { add(QStringLiteral("alert"), m); }
@@ -38,6 +39,14 @@ public:
         add(QStringLiteral("progressOpen"), text);
     }
     void progressClose() override { add(QStringLiteral("progressClose"), QString()); }
+    // Records the title; answers the next of typed, or empty text when they have run out.
+    QString textPrompt(const QString& title, const QString&) override {
+        add(QStringLiteral("textPrompt"), title);
+        if (typed.empty()) return QString();
+        QString text = typed.front();
+        typed.pop_front();
+        return text;
+    }
 
     // "kind: text" per message, for readable failures.
     QStringList lines() const;

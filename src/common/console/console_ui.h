@@ -30,6 +30,8 @@ public:
         m_windows.progressOpen(title, text);
     }
     void progressClose() override { m_windows.progressClose(); }
+    // The memo editor; the text entry window while a window is open.
+    QString textPrompt(const QString& title, const QString& initialText) override;
 
 private:
     Console& m_console;

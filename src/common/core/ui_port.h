@@ -32,6 +32,11 @@ public:
     virtual void progressOpen(const QString& title = QStringLiteral("Sistema"),
                               const QString& text = QStringLiteral("Procesando...")) = 0;
     virtual void progressClose() = 0;
+    // Free text typed by the user (observations, reasons): on text screens the memo editor, in
+    // windows the text entry window. The text kept, or empty text when the user left without
+    // keeping it.
+    virtual QString textPrompt(const QString& title = QStringLiteral("Texto"),
+                               const QString& initialText = QString()) = 0;
 };
 
 } // namespace core

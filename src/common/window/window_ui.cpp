@@ -58,6 +58,10 @@ void WindowUi::progressClose() {
     CLOSEWINPROCESO();
 }
 
+QString WindowUi::textPrompt(const QString& title, const QString& initialText) {
+    return INPUTMEMO(title, 500, 330, QStringLiteral("Aceptar"), initialText);
+}
+
 core::Ui& defaultUi() {
     static core::SystemClock clock;
     static WindowUi ui(clock);

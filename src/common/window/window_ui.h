@@ -22,6 +22,8 @@ public:
     void textWindow(const QString& text, const QString& title) override;
     void progressOpen(const QString& title, const QString& text) override;
     void progressClose() override;
+    // INPUTMEMO.
+    QString textPrompt(const QString& title, const QString& initialText) override;
 
 private:
     core::Clock& m_clock;

@@ -376,6 +376,27 @@ TEST_F(Primitives, ConsoleUiDrawsConsoleBoxesAndHandsOnWindowBoxes) {
     EXPECT_TRUE(script.finished());
 }
 
+// On a text screen the free-text prompt is the memo editor in a box: Ctrl+W keeps the text, Esc
+// leaves with none, and the screen comes back either way.
+TEST_F(Primitives, TheTextPromptIsTheMemoEditorOnTextScreens) {
+    testsupport::RecordingUi windows;
+    ConsoleUi ui(con, windows);
+    con.write(12, 20, QStringLiteral("debajo"));
+    script.check([&] {
+        EXPECT_EQ(con.text(10, 12, 18), QStringLiteral("<Motivo rechazo>──"));
+        EXPECT_EQ(con.text(11, 11, 5), QStringLiteral("antes"));
+    });
+    script.type(u"{End} y después{Enter}otra línea{Ctrl+W}");
+    EXPECT_EQ(ui.textPrompt(QStringLiteral("Motivo rechazo"), QStringLiteral("antes")),
+              QStringLiteral("antes y después\notra línea"));
+    EXPECT_EQ(con.text(12, 20, 6), QStringLiteral("debajo"));
+    script.type(u"no se guarda{Esc}");
+    EXPECT_EQ(static_cast<core::Ui&>(ui).textPrompt(QStringLiteral("Motivo")), QString());
+    EXPECT_EQ(con.text(12, 20, 6), QStringLiteral("debajo"));
+    EXPECT_TRUE(windows.messages.empty());
+    EXPECT_TRUE(script.finished());
+}
+
 class Menus : public ConsoleTest {};
 
 TEST_F(Menus, TheMainMenuLayoutWithSeparators) {

@@ -2,11 +2,13 @@
 
 #include "common/screens/screen_registry.h"
 
+#include <QDate>
 #include <QString>
 
 // The entry functions of the program's screens, as menus and other screens call them through
 // the registry. The subsystem that builds a screen registers it under the entry declared here;
-// until then every way in shows "OPCION NO DISPONIBLE".
+// until then every way in shows "OPCION NO DISPONIBLE". An argument the caller leaves out is
+// passed as its empty value: empty text, 0, an invalid date, false.
 namespace entries {
 
 using common::Screen;
@@ -16,10 +18,21 @@ inline constexpr Screen<void()> ORVAN_USUARIOS{"ORVAN_USUARIOS"};
 // The help key: the selection list of the field being typed.
 inline constexpr Screen<void()> ORVAN_HELP{"ORVAN_HELP"};
 
-// Products, inputs, formulas
+// Inputs, products, formulas, costs, currencies, classification tables
 inline constexpr Screen<void(bool selection)> ORVAN_INSUMOS{"ORVAN_INSUMOS"};
+inline constexpr Screen<void(QString code, QString baseUnit)> ORVAN_UNID{"ORVAN_UNID"};
+// twoFields: the calling form has separate fields for the product code and the formula code.
+inline constexpr Screen<void(bool selection, bool twoFields)> ORVAN_PRODUCTOS{"ORVAN_PRODUCTOS"};
+// With a product key the editor opens on it; restart empties the level list.
+inline constexpr Screen<void(QString code, QString formula, bool restart)> ORVAN_FORMULAS{
+    "ORVAN_FORMULAS"};
 inline constexpr Screen<void(QString code, QString description, bool editable)>
     ORVAN_FORMULASERVICIOS{"ORVAN_FORMULASERVICIOS"};
+inline constexpr Screen<void()> ORVAN_CALC_COSTOS{"ORVAN_CALC_COSTOS"};
+inline constexpr Screen<void()> ORVAN_MONEDAS{"ORVAN_MONEDAS"};
+inline constexpr Screen<void(QString inputFamily, QString productFamily, bool selection,
+                             int hotKey)>
+    ORVAN_SUBFAMILIAS_INSUMOS{"ORVAN_SUBFAMILIAS_INSUMOS"};
 // True when the configuration was saved.
 inline constexpr Screen<bool(QString code, QString description, QString unit, bool style,
                              QString titleSuffix, bool group)>
@@ -30,5 +43,41 @@ inline constexpr Screen<bool(QString code, QString description, QString unit, bo
 // at once; with add and a found row the add dialog opens.
 inline constexpr Screen<void(QString type, QString code, QString formula, int warehouse, bool add)>
     POSICIONPRODUCTOS{"POSICIONPRODUCTOS"};
+// Filters given are applied and the search runs; an invalid date takes the screen's default.
+inline constexpr Screen<void(QString type, QString code, QString formula, int warehouse, QDate from,
+                             QDate to)>
+    INFORMESTOCK{"INFORMESTOCK"};
+inline constexpr Screen<void(QString type, QString code, QString formula, int warehouse, QDate from,
+                             QDate to)>
+    LOGSTOCK{"LOGSTOCK"};
+// In selection mode Left hands the number back through the keyboard buffer.
+inline constexpr Screen<void(bool selection)> ORVAN_TRANSFERENCIAS{"ORVAN_TRANSFERENCIAS"};
+inline constexpr Screen<void()> AJUSTESREVERSA{"AJUSTESREVERSA"};
+
+// Production
+// With automatic, the creation form starts at once on the product, formula and quantity.
+inline constexpr Screen<bool(bool automatic, QString code, QString formula, double quantity)>
+    ORVAN_ORDENPRD{"ORVAN_ORDENPRD"};
+inline constexpr Screen<void()> ORVAN_PEDIDOS{"ORVAN_PEDIDOS"};
+inline constexpr Screen<void()> VERPRGPRODUC{"VERPRGPRODUC"};
+inline constexpr Screen<void()> PROCESOVALES{"PROCESOVALES"};
+// Filters given are applied and the search runs at once.
+inline constexpr Screen<void(QDate from, QDate to, int warehouse, QString code, QString formula,
+                             int operatorNumber, QString activity, QString state,
+                             QString requirement)>
+    INFORMEVALES{"INFORMEVALES"};
+inline constexpr Screen<void(bool selection)> ORVAN_ACTIVIDADES{"ORVAN_ACTIVIDADES"};
+inline constexpr Screen<void(bool selection)> ORVAN_GRADOSDIFICULTAD{"ORVAN_GRADOSDIFICULTAD"};
+
+// Laboratory
+inline constexpr Screen<void(bool selection)> ORVAN_ENSAYOS_CONFIG{"ORVAN_ENSAYOS_CONFIG"};
+inline constexpr Screen<void(bool limits)> ORVAN_ENSAYOS_INGRESO{"ORVAN_ENSAYOS_INGRESO"};
+inline constexpr Screen<void(QString type, QString code, QString formula, QString test,
+                             QString recordType)>
+    ORVAN_ENSAYOS_DETALLES{"ORVAN_ENSAYOS_DETALLES"};
+inline constexpr Screen<void()> PROCESOLOTES{"PROCESOLOTES"};
+
+// Customers
+inline constexpr Screen<void(bool selection)> ORVAN_CLIENTES{"ORVAN_CLIENTES"};
 
 } // namespace entries

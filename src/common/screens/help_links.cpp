@@ -1,5 +1,9 @@
 #include "common/screens/help_links.h"
 
+#include "common/console/console.h"
+#include "common/console/keys.h"
+#include "common/console/window_hot_keys.h"
+
 #include "common/services/desktop.h"
 #include "common/services/help_links.h"
 #include "common/window/kit.h"
@@ -10,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
+
+#include <QShortcut>
 
 namespace common {
 
@@ -110,6 +116,22 @@ bool HELP_SISTEMAS_CFG(Session& s, const QString& screen, const QString& part) {
     edit->setFocus();
     w.exec();
     return saved;
+}
+
+HelpKeys::HelpKeys(console::Console& con, Session& s, const QString& screen, const QString& part)
+    : m_view(con.keyboard(), console::key::CtrlF6,
+             [&s, screen, part] { HELP_SISTEMAS_VER(s, screen, part); }),
+      m_configure(con.keyboard(), console::key::AltF6,
+                  [&s, screen, part] { HELP_SISTEMAS_CFG(s, screen, part); }) {}
+
+void bindHelpKeys(QWidget& window, Session& s, const QString& screen, const QString& part) {
+    auto* view = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), &window);
+    QObject::connect(view, &QShortcut::activated, &window,
+                     [&s, screen, part] { HELP_SISTEMAS_VER(s, screen, part); });
+    auto* configure = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F6), &window);
+    QObject::connect(configure, &QShortcut::activated, &window,
+                     [&s, screen, part] { HELP_SISTEMAS_CFG(s, screen, part); });
+    window.setProperty(console::WindowHotKeys::kOwnHelp, true);
 }
 
 } // namespace common

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "common/console/keyboard.h"
 #include "common/services/help_links.h"
 #include "common/sql/session.h"
 
 #include <QString>
+
+class QWidget;
+
+namespace console {
+class Console;
+}
 
 namespace common {
 
@@ -23,5 +30,22 @@ bool HELP_SISTEMAS_CFG(Session& s, const QString& screen, const QString& part = 
 // exists (a path or a file: address) and is a document rather than a program. Anything else
 // is refused (false) and nothing is started.
 bool openHelpLink(const QString& link);
+
+// The help keys of a text screen with a help link, bound while this lives: Ctrl+F6 opens the
+// screen's link, Alt+F6 configures it.
+class HelpKeys {
+public:
+    HelpKeys(console::Console& con, Session& s, const QString& screen,
+             const QString& part = QString());
+
+private:
+    console::ScopedKey m_view;
+    console::ScopedKey m_configure;
+};
+
+// The same keys as shortcuts of a window of its own; the window then counts as having help of
+// its own, so the program-wide "Ayuda no definida" leaves it alone.
+void bindHelpKeys(QWidget& window, Session& s, const QString& screen,
+                  const QString& part = QString());
 
 } // namespace common

@@ -2,18 +2,21 @@
 #include "common/console/form.h"
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
+#include "common/console/window_hot_keys.h"
 #include "common/screens/help.h"
 #include "common/screens/help_links.h"
 #include "common/screens/screen_registry.h"
 #include "common/screens/search_list.h"
 #include "common/services/desktop.h"
 #include "common/sql/statements.h"
+#include "common/window/kit.h"
 #include "support/screen_test.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -298,6 +301,40 @@ TEST_F(HelpLinks, ARefusedSaveKeepsTheWindowOpen) {
     EXPECT_FALSE(common::HELP_SISTEMAS_CFG(*session, QStringLiteral("t_scr_largo")));
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(rows(QStringLiteral("t_scr_largo")).isEmpty());
+}
+
+// Text screens and windows with a help link answer Ctrl+F6 and Alt+F6 themselves; a window
+// without one says there is none and leaves Alt+F6 alone.
+TEST_F(HelpLinks, ScreensWithAHelpLinkBindTheHelpKeys) {
+    addLink(QStringLiteral("t_scr_texto"), QString(), QStringLiteral("http://ayuda/texto"));
+    {
+        const common::HelpKeys keys(con, *session, QStringLiteral("t_scr_texto"));
+        script.type(u"{Ctrl+F6}x");
+        EXPECT_EQ(con.inkey(), 'x');
+    }
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://ayuda/texto"))});
+    EXPECT_FALSE(con.keyboard().isBound(console::key::CtrlF6));
+
+    const console::WindowHotKeys hotKeys(con, ui, nullptr);
+    auto openWindow = [&](bool withHelp) {
+        window::KitDialog dialog(QStringLiteral("frm_prueba"), QStringLiteral("Prueba"),
+                                 QSize(300, 200), true);
+        auto* quit = new QPushButton(QStringLiteral("Salir"), &dialog);
+        quit->setObjectName(QStringLiteral("btn_salir"));
+        QObject::connect(quit, &QPushButton::clicked, &dialog, &QDialog::accept);
+        if (withHelp) common::bindHelpKeys(dialog, *session, QStringLiteral("t_scr_ventana"));
+        dialog.exec();
+    };
+    // Alt+F6 opens the link window over the screen's window: the first Salir closes it.
+    script.type(u"{Ctrl+F6}{Alt+F6}{click:btn_salir}{click:btn_salir}");
+    openWindow(true);
+    EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
+              QStringList{QStringLiteral("No existe ayuda para este programa")});
+    script.type(u"{Ctrl+F6}{Alt+F6}{click:btn_salir}");
+    openWindow(false);
+    EXPECT_EQ(ui.texts(QStringLiteral("infoBox")),
+              QStringList{QStringLiteral("Ayuda no definida")});
+    EXPECT_TRUE(script.finished());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/db_fixture.h"
 
 #include "common/sql/statements.h"
+#include "startup/services/companies.h"
 
 #include <mysql.h>
 
@@ -105,6 +106,8 @@ const ScratchCompany& scratchCompany() {
         if (!db->isOpen()) qFatal("cannot connect: %s", qPrintable(db->errorText()));
         for (int step = 0; step < 899; ++step) {
             const QString code = probeCode(schema, step);
+            // A code of the program's own directory always means that company.
+            if (startup::findCompany(core::Settings(), code)) continue;
             sql::Sql claim("insert ignore into sistemas.origen_datos values (");
             claim << sql::text(code);
             for (int i = 0; i < 10; ++i)
@@ -115,13 +118,14 @@ const ScratchCompany& scratchCompany() {
             sql::Result holder = db->run(
                 sql::Sql("select origen_prodcmp from sistemas.origen_datos where cod_empresa=")
                 << sql::text(code));
-            if (holder.rowCount() == 1 && holder.value(1).trimmed() == schema) {
-                std::atexit(releaseScratchCompany);
+            if (holder.rowCount() == 1 && holder.value(1).trimmed() == schema)
                 return ScratchCompany{code, schema, QStringLiteral("Empresa de pruebas ") + code};
-            }
         }
         qFatal("no free company code for %s", qPrintable(schema));
     }();
+    // Registered once the company is built, so the release runs before it is destroyed.
+    static const bool releasedAtExit = (std::atexit(releaseScratchCompany), true);
+    Q_UNUSED(releasedAtExit);
     return company;
 }
 

@@ -650,7 +650,9 @@ void WorkTable::reserve(int rows) {
 }
 
 bool SEEK(Ui& ui, const WorkTable& table, const Key& key, int order) {
-    if (order < 1 || order > table.orderCount()) return false;
+    // An empty key is a prefix of every key: it names no code.
+    if (order < 1 || order > table.orderCount() || (key.isText() && key.text().isEmpty()))
+        return false;
     if (!table.contains(order, key)) return false;
     ui.msgBox(QStringLiteral("ADVERTENCIA: Código ya existe"));
     return true;

@@ -48,7 +48,10 @@ public:
     // The rest of the page stays empty.
     void newPage();
     // The line the next addLine fills on its page, from 1.
-    int currentLine() const { return int(m_pages.empty() ? 1 : m_pages.back().size() + 1); }
+    int currentLine() const {
+        if (m_pages.empty() || int(m_pages.back().size()) >= m_linesPerPage) return 1;
+        return int(m_pages.back().size()) + 1;
+    }
 
     int pageCount() const { return int(m_pages.size()); }
     const QString& name() const { return m_name; }

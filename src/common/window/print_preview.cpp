@@ -23,6 +23,8 @@ QString printDocument(common::Session& s, const common::PrintDocument& document,
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setPageOrientation(QPageLayout::Portrait);
+        // The same page as the file's, so the preview lays the lines out as the PDF does.
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         printer.setDocName(document.name());
         QPrintPreviewDialog dialog(&printer);
         dialog.setObjectName(QStringLiteral("frm_vistaPrevia"));

@@ -161,13 +161,15 @@ int runApplication(int argc, char** argv, const RegisterScreens& registerScreens
         });
     }
 
+    // The registry lives as long as the session that hands it out.
+    common::ScreenRegistry screens;
+    registerScreens(screens);
+    session.setScreens(&screens);
+
     window.show();
     int code = 0;
     try {
         setUpProcess(con, session);
-        common::ScreenRegistry screens;
-        registerScreens(screens);
-        session.setScreens(&screens);
         runProgram(con, session);
     } catch (const console::ExitRequest& request) {
         code = request.code;

@@ -372,10 +372,10 @@ TEST_F(SmallTable, SeekWarnsOfATakenCodeAndKeepsOrderAndPosition) {
         int order;
         bool found;
     };
-    const Case cases[] = {{u"echo", byName, true},     {u"ech", byName, true},
-                          {u"foxtrot", byName, false}, {u"3", byCode, true},
-                          {u"echo", byCode, false},    {u"3", byName, false},
-                          {u"alfa", 0, false},         {u"alfa", 9, false}};
+    const Case cases[] = {
+        {u"echo", byName, true}, {u"ech", byName, true},   {u"foxtrot", byName, false},
+        {u"3", byCode, true},    {u"echo", byCode, false}, {u"3", byName, false},
+        {u"alfa", 0, false},     {u"", byName, false},     {u"alfa", 9, false}};
     for (const Case& c : cases) {
         ui.clear();
         EXPECT_EQ(core::SEEK(ui, t, QString::fromUtf16(c.key), c.order), c.found)

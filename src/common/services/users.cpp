@@ -36,16 +36,10 @@ std::optional<UserSheet> readUser(Session& s, const QString& login) {
         return std::nullopt;
     }
     UserSheet l;
-    auto width = [&](const char* column, int fallback) {
-        const int i = r.fieldIndex(QString::fromLatin1(column));
-        return i >= 0 && r.fields()[std::size_t(i)].width > 0
-                   ? int(r.fields()[std::size_t(i)].width)
-                   : fallback;
-    };
-    l.loginWidth = width("usuario", l.loginWidth);
-    l.nameWidth = width("nombre", l.nameWidth);
-    l.mailWidth = width("mail", l.mailWidth);
-    l.passmailWidth = width("passmail", l.passmailWidth);
+    l.loginWidth = r.fieldWidth(QStringLiteral("usuario"), l.loginWidth);
+    l.nameWidth = r.fieldWidth(QStringLiteral("nombre"), l.nameWidth);
+    l.mailWidth = r.fieldWidth(QStringLiteral("mail"), l.mailWidth);
+    l.passmailWidth = r.fieldWidth(QStringLiteral("passmail"), l.passmailWidth);
     if (!adding) l.row = r.row(1).record();
     return l;
 }

@@ -140,6 +140,13 @@ int Result::fieldIndex(const QString& name) const {
     return m_nameIndex.value(name.toLower(), -1);
 }
 
+int Result::fieldWidth(const QString& name, int fallback) const {
+    const int i = fieldIndex(name);
+    if (i < 0) return fallback;
+    const int width = static_cast<int>(m_fields[static_cast<size_t>(i)].width);
+    return width > 0 ? width : fallback;
+}
+
 void Result::fetchCurrent() {
     m_row.m_result = this;
     m_row.m_data = nullptr;

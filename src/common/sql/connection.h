@@ -75,6 +75,9 @@ public:
     const std::vector<Field>& fields() const { return m_fields; }
     // 0-based position of a column, -1 when none matches; case is ignored.
     int fieldIndex(const QString& name) const;
+    // The width in characters of a column (forms size their fields by it), or the fallback when
+    // the column is absent or reports none.
+    int fieldWidth(const QString& name, int fallback) const;
 
     bool end() const { return m_end; }
     qint64 currentRow() const { return m_current; }

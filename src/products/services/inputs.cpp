@@ -78,12 +78,14 @@ std::vector<FamilyHeading> subfamilyHeadings(common::Session& s, const QString& 
     return out;
 }
 
-std::optional<Input> readInput(common::Session& s, const QString& code) {
-    sql::Result r = s.db().run(Sql("select codi_prod, desc_prod, unid_med, impuesto, moneda, "
-                                   "prec_comp, cuenta, l_activo, codigo_origen from ")
-                               << common::origin(s, QStringLiteral("prodcmp"))
-                               << " where codi_prod=" << sql::text(code.trimmed()));
-    if (r.errorFlag() || r.rowCount() != 1) return std::nullopt;
+namespace {
+
+// The columns every read of an input starts with, in this order.
+constexpr const char kInputColumns[] = "select codi_prod, desc_prod, unid_med, impuesto, moneda, "
+                                       "prec_comp, cuenta, l_activo, codigo_origen";
+
+// The input of the result's current row, read from those first columns.
+Input inputOfRow(const sql::Result& r) {
     Input in;
     in.code = r.value(1).trimmed();
     in.description = r.value(2).trimmed();
@@ -97,23 +99,21 @@ std::optional<Input> readInput(common::Session& s, const QString& code) {
     return in;
 }
 
-namespace {
-
-int widthOf(const sql::Result& r, const char* column, int fallback) {
-    const int i = r.fieldIndex(QString::fromLatin1(column));
-    if (i < 0) return fallback;
-    const int w = static_cast<int>(r.fields().at(std::size_t(i)).width);
-    return w > 0 ? w : fallback;
-}
-
 } // namespace
+
+std::optional<Input> readInput(common::Session& s, const QString& code) {
+    sql::Result r =
+        s.db().run(Sql(kInputColumns) << " from " << common::origin(s, QStringLiteral("prodcmp"))
+                                      << " where codi_prod=" << sql::text(code.trimmed()));
+    if (r.errorFlag() || r.rowCount() != 1) return std::nullopt;
+    return inputOfRow(r);
+}
 
 std::optional<InputSheet> readInputSheet(common::Session& s, const QString& code) {
     const bool adding = code.isEmpty();
-    Sql read("select codi_prod, desc_prod, unid_med, impuesto, moneda, prec_comp, cuenta, "
-             "l_activo, codigo_origen, num_folio, mes_iva, fecha_ant, moneda_ant, precio_ant "
-             "from ");
-    read << common::origin(s, QStringLiteral("prodcmp"));
+    Sql read(kInputColumns);
+    read << ", num_folio, mes_iva, fecha_ant, moneda_ant, precio_ant from "
+         << common::origin(s, QStringLiteral("prodcmp"));
     if (adding)
         read << " limit 1";
     else
@@ -129,20 +129,12 @@ std::optional<InputSheet> readInputSheet(common::Session& s, const QString& code
         return std::nullopt;
     }
     InputSheet sheet;
-    sheet.descriptionWidth = widthOf(r, "desc_prod", sheet.descriptionWidth);
-    sheet.unitWidth = widthOf(r, "unid_med", sheet.unitWidth);
-    sheet.costWidth = widthOf(r, "prec_comp", sheet.costWidth);
+    sheet.descriptionWidth = r.fieldWidth(QStringLiteral("desc_prod"), sheet.descriptionWidth);
+    sheet.unitWidth = r.fieldWidth(QStringLiteral("unid_med"), sheet.unitWidth);
+    sheet.costWidth = r.fieldWidth(QStringLiteral("prec_comp"), sheet.costWidth);
     if (adding) return sheet;
-    Input in;
-    in.code = code;
-    in.description = r.value(2).trimmed();
-    in.unit = r.value(3).trimmed();
-    in.tax = static_cast<int>(r.value(4).toInt());
-    in.currency = static_cast<int>(r.value(5).toInt());
-    in.cost = r.value(6).trimmed();
-    in.account = static_cast<int>(r.value(7).toInt());
-    in.active = r.value(8).toBool();
-    in.origin = r.value(9).trimmed();
+    Input in = inputOfRow(r);
+    in.code = code; // the key as the form was opened with it
     sheet.input = in;
     sheet.folio = static_cast<int>(r.value(10).toInt());
     sheet.taxPeriod = r.value(11).trimmed();

@@ -43,6 +43,8 @@ std::optional<Settings> Settings::load(const QString& path, QString* error) {
     s.port = num("servers/port", s.port);
     s.dbUser = str("database/user", s.dbUser);
     s.dbPassword = ini.value(QStringLiteral("database/password")).toString();
+    s.linkTimeout = num("database/timeout", s.linkTimeout);
+    s.connectTimeout = num("database/connect_timeout", s.connectTimeout);
     s.masterPassword = str("login/master_password");
     s.mailHost = str("mail/host");
     s.mailPort = num("mail/port", s.mailPort);

@@ -19,6 +19,10 @@ struct Settings {
 
     QString dbUser = QStringLiteral("usuario_sistemas");
     QString dbPassword;
+    // Seconds a statement may wait for the server to read or answer before it fails (a link
+    // that stops answering without closing), and seconds to wait for a connection.
+    unsigned linkTimeout = 60;
+    unsigned connectTimeout = 10;
 
     // Empty: there is no master password.
     QString masterPassword;

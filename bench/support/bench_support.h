@@ -24,7 +24,7 @@ public:
     void textWindow(const QString&, const QString&) override {}
     void progressOpen(const QString&, const QString&) override {}
     void progressClose() override {}
-    QString textPrompt(const QString&, const QString&) override { return QString(); }
+    QString textPrompt(const QString&, const QString&, int) override { return QString(); }
 };
 
 // The settings of the private server, or nothing after a message.

@@ -40,7 +40,7 @@ public:
     }
     void progressClose() override { add(QStringLiteral("progressClose"), QString()); }
     // Records the title; answers the next of typed, or empty text when they have run out.
-    QString textPrompt(const QString& title, const QString&) override {
+    QString textPrompt(const QString& title, const QString&, int) override {
         add(QStringLiteral("textPrompt"), title);
         if (typed.empty()) return QString();
         QString text = typed.front();

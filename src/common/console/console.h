@@ -51,6 +51,9 @@ struct Snapshot {
 
 // A tone of the console's tone generator; ticks are eighteenths of a second. The desktop's plain
 // beep is recorded with frequency 0.
+// The tone of a key a field does not take (one tick).
+inline constexpr int kRefusedTone = 300;
+
 struct Tone {
     int frequency = 0;
     double ticks = 0;

@@ -24,11 +24,11 @@ void ConsoleUi::textViewer(const QString& text) {
     VERMEMO(m_console, text);
 }
 
-QString ConsoleUi::textPrompt(const QString& title, const QString& initialText) {
+QString ConsoleUi::textPrompt(const QString& title, const QString& initialText, int maxLength) {
     // Asked from a window: the answer belongs in a window too.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
         QGuiApplication::modalWindow())
-        return m_windows.textPrompt(title, initialText);
+        return m_windows.textPrompt(title, initialText, maxLength);
     const ScopedScreen keep(m_console, 10, 10, 24, 89);
     const Attr frame = attr("+w/b");
     BOX(m_console, 10, 10, 24, 89, frame);
@@ -36,7 +36,10 @@ QString ConsoleUi::textPrompt(const QString& title, const QString& initialText) 
                     frame);
     m_console.write(24, 12, QStringLiteral("[Control+W]Grabar    [Esc]Salir"), frame);
     const std::optional<QString> text =
-        MemoEditor(m_console, 11, 11, 23, 88).colors(attr("w/b")).run(initialText);
+        MemoEditor(m_console, 11, 11, 23, 88)
+            .colors(attr("w/b"))
+            .maxLength(maxLength)
+            .run(initialText);
     return text.value_or(QString());
 }
 

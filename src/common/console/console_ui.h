@@ -31,7 +31,8 @@ public:
     }
     void progressClose() override { m_windows.progressClose(); }
     // The memo editor; the text entry window while a window is open.
-    QString textPrompt(const QString& title, const QString& initialText) override;
+    QString textPrompt(const QString& title, const QString& initialText,
+                       int maxLength = 0) override;
 
 private:
     Console& m_console;

@@ -72,6 +72,15 @@ bool ConsoleWidget::event(QEvent* event) {
 void ConsoleWidget::keyPressEvent(QKeyEvent* event) {
     const int code = keyCode(event->key(), event->modifiers(), event->text());
     if (code == key::None) {
+        // A character the console's code page has no code for (an emoji, a symbol) is not
+        // typed: it could not be shown, nor stored.
+        const QString text = event->text();
+        if (!text.isEmpty() && QChar::isPrint(text.toUcs4().front()) &&
+            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_console.bell();
+            event->accept();
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }

@@ -3,6 +3,7 @@
 #include "common/console/console.h"
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
+#include "common/core/text.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -503,6 +504,11 @@ int Form::edit(FormField& field) {
 
         const QChar typed = key::toChar(k);
         if (typed.isNull()) continue;
+        // What the company tables cannot store is never typed: it would come back as "?".
+        if (!core::storable(typed)) {
+            m_con.tone(kRefusedTone, 1);
+            continue;
+        }
         if (armed) {
             clear();
             pos = first;

@@ -134,6 +134,8 @@ private:
 // A check runs whenever a field is left with anything but Esc. Ending with PgDn or Ctrl+W also
 // runs the checks of the active fields that have not passed theirs yet, so a form cannot be
 // ended with a required field left blank; the first that fails takes the cursor.
+// Characters the company tables cannot store (line drawing, most symbols beyond the Windows
+// Western set, emoji) are refused with the refusal tone.
 // "@K" empties the field on the first key that is not a movement key; a number field is emptied
 // by the first character typed before the cursor moves, so typing replaces the number.
 // Colours: labels in the standard colour, the field being typed in the enhanced colour and the

@@ -2,6 +2,7 @@
 
 #include "common/console/console.h"
 #include "common/console/keys.h"
+#include "common/core/text.h"
 
 #include <algorithm>
 #include <vector>
@@ -172,6 +173,7 @@ bool MemoEditor::editKey(int k) {
         }
         return true;
     case key::Enter:
+        if (!room(int(m_lineBreak.size()))) return true;
         m_lines.insert(m_line + 1, line.mid(m_pos));
         m_lines[m_line].truncate(m_pos);
         ++m_line;
@@ -199,6 +201,7 @@ bool MemoEditor::editKey(int k) {
         return true;
     case key::Tab: {
         const int blanks = 4 - m_pos % 4;
+        if (!room(blanks)) return true;
         line.insert(m_pos, QString(blanks, u' '));
         m_pos += blanks;
         return true;
@@ -208,7 +211,12 @@ bool MemoEditor::editKey(int k) {
     }
     const QChar ch = key::toChar(k);
     if (ch.isNull()) return false;
-    if (m_insert || m_pos >= line.size())
+    const bool adds = m_insert || m_pos >= line.size();
+    if (!core::storable(ch) || (adds && !room(1))) {
+        if (!core::storable(ch)) m_con.tone(kRefusedTone, 1);
+        return true;
+    }
+    if (adds)
         line.insert(m_pos, ch);
     else
         line[m_pos] = ch;
@@ -216,10 +224,26 @@ bool MemoEditor::editKey(int k) {
     return true;
 }
 
+MemoEditor& MemoEditor::maxLength(int characters) {
+    m_maxLength = std::max(0, characters);
+    return *this;
+}
+
+bool MemoEditor::room(int n) {
+    if (m_maxLength <= 0) return true;
+    qsizetype length = (m_lines.size() - 1) * m_lineBreak.size();
+    for (const QString& l : std::as_const(m_lines))
+        length += l.size();
+    if (length + n <= m_maxLength) return true;
+    m_con.tone(kRefusedTone, 1);
+    return false;
+}
+
 std::optional<QString> MemoEditor::run(const QString& text) {
     const CursorState cursor = m_con.cursor();
     const QString lineBreak =
         text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    m_lineBreak = lineBreak;
     QString normal = text;
     normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     normal.replace(u'\r', u'\n');

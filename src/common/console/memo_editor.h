@@ -16,6 +16,8 @@ class Console;
 // text) and Ctrl+PgDn (end) move; Enter breaks the line, Backspace and Del join lines at their
 // ends, Tab fills blanks to the next multiple of four, Ins switches between inserting (the
 // default, block cursor) and typing over (underline cursor).
+// Only characters the company tables can store are typed; the others, and anything past the
+// maximum length, sound the refusal tone.
 // Read-only, the text is only shown: the arrows and page keys scroll it and Esc or Ctrl+W close.
 class MemoEditor {
 public:
@@ -25,6 +27,8 @@ public:
     MemoEditor& colors(Attr text);
     MemoEditor& readOnly(bool readOnly = true);
     MemoEditor& insertMode(bool insert);
+    // The most characters the kept text may have, line breaks included (0: no limit).
+    MemoEditor& maxLength(int characters);
 
     // The text as kept with Ctrl+W (its line breaks written as the text given wrote them), or
     // nothing after Esc and always when read-only.
@@ -48,12 +52,16 @@ private:
     void paint();
     bool editKey(int key);
     bool viewKey(int key);
+    // Whether n more characters fit; false sounds the refusal tone.
+    bool room(int n);
 
     Console& m_con;
     int m_top, m_left, m_bottom, m_right;
     std::optional<Attr> m_attr;
     bool m_readOnly = false;
     bool m_insert = true;
+    int m_maxLength = 0;
+    QString m_lineBreak = QStringLiteral("\n");
     QStringList m_lines;
     int m_line = 0;  // cursor: line
     int m_pos = 0;   // and character in it

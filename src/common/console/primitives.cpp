@@ -5,6 +5,7 @@
 #include "common/console/exit_request.h"
 #include "common/console/keys.h"
 #include "common/core/text.h"
+#include "common/services/field_checks.h"
 #include "common/services/supervisor.h"
 #include "common/sql/session.h"
 
@@ -300,7 +301,7 @@ QString GETPASS(Console& con, int row, int col, int minLength, int maxLength,
         } else if (key::isAlnum(k) && typed.size() < maxLength) {
             typed += key::toChar(k);
         } else {
-            con.tone(300, 1);
+            con.tone(kRefusedTone, 1);
         }
         show();
     }
@@ -316,6 +317,10 @@ bool PASSROOT(Console& con, common::Session& session) {
     QString typed = GETPASS(con, 17, 68, 4, 10, attr("+w/w"), true);
     const common::SupervisorCheck check = common::checkSupervisorPassword(session, typed);
     typed.fill(u' ');
+    if (check == common::SupervisorCheck::Failed) {
+        common::showFailure(session, common::Shown::OnScreen);
+        return false;
+    }
     if (check == common::SupervisorCheck::NotConfigured) {
         session.ui().alert(QStringLiteral("Clave maestra no configurada para esta empresa"));
         return false;

@@ -1,5 +1,6 @@
 #include "common/core/text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
@@ -62,6 +63,63 @@ QString padCenter(const QString& text, int width) {
     if (text.size() >= width) return text.left(width);
     const int left = static_cast<int>((width - text.size()) / 2);
     return QString(left, u' ') + text + QString(width - left - text.size(), u' ');
+}
+
+bool storable(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
+    // The five codes Windows-1252 leaves unassigned keep their C1 control characters.
+    switch (c) {
+    case 0x81:
+    case 0x8D:
+    case 0x8F:
+    case 0x90:
+    case 0x9D:
+        return true;
+    default:
+        break;
+    }
+    static constexpr char16_t kWindows1252[] = {
+        u'\u20AC', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u017D', u'\u2018',
+        u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC',
+        u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u017E', u'\u0178'};
+    return std::find(std::begin(kWindows1252), std::end(kWindows1252), c) !=
+           std::end(kWindows1252);
+}
+
+std::optional<QChar> firstUnstorable(const QString& text) {
+    for (const QChar ch : text)
+        if (!storable(ch)) return ch;
+    return std::nullopt;
+}
+
+std::optional<QString> textMisfit(const QString& caption, const QString& text, int maxLength) {
+    if (const auto ch = firstUnstorable(text)) {
+        // A character outside the basic plane is two halves; name it whole.
+        const qsizetype at = text.indexOf(*ch);
+        const QString shown = ch->isHighSurrogate() && at + 1 < text.size() ? text.mid(at, 2)
+                                                                             : QString(*ch);
+        return QStringLiteral("%1: el carácter \"%2\" no se puede guardar").arg(caption, shown);
+    }
+    if (maxLength > 0 && text.size() > maxLength)
+        return QStringLiteral("%1: admite hasta %2 caracteres (tiene %3)")
+            .arg(caption)
+            .arg(maxLength)
+            .arg(text.size());
+    return std::nullopt;
+}
+
+std::optional<QString> decimalMisfit(const QString& caption, double number, int digits,
+                                     int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double limit = std::pow(10.0, digits - decimals);
+    const double rounded = std::round(std::fabs(number) * scale) / scale;
+    if (std::isfinite(number) && rounded < limit) return std::nullopt;
+    const QString largest = QString(digits - decimals, QLatin1Char('9')) +
+                            (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('9'))
+                                          : QString());
+    return QStringLiteral("%1: fuera de rango (máximo %2)").arg(caption, largest);
 }
 
 } // namespace core

@@ -43,4 +43,18 @@ QStringList PERIODOMESES(const QDate& first, const QDate& last);
 // Pads or cuts text to a width, centring it (the spare blank of an odd split goes right).
 QString padCenter(const QString& text, int width);
 
+// Whether a text column of the company tables (latin1, which the server takes as the
+// Windows-1252 set) stores the character as it is; anything else would come back as "?".
+bool storable(QChar ch);
+// The first character of the text such a column cannot store, or nothing.
+std::optional<QChar> firstUnstorable(const QString& text);
+
+// Why a typed text cannot go into a text column of maxLength characters (0: any length), or
+// nothing when it can; the message begins with the field's caption.
+std::optional<QString> textMisfit(const QString& caption, const QString& text, int maxLength);
+// Why a number cannot go into a DECIMAL(digits, decimals) column (rounded to its decimals, as
+// the server would), or nothing when it can.
+std::optional<QString> decimalMisfit(const QString& caption, double number, int digits,
+                                     int decimals);
+
 } // namespace core

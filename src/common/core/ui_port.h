@@ -34,9 +34,10 @@ public:
     virtual void progressClose() = 0;
     // Free text typed by the user (observations, reasons): on text screens the memo editor, in
     // windows the text entry window. The text kept, or empty text when the user left without
-    // keeping it.
+    // keeping it. Only what the company tables can store is kept, and no more than maxLength
+    // characters when that is above 0 (the length of the column it goes to).
     virtual QString textPrompt(const QString& title = QStringLiteral("Texto"),
-                               const QString& initialText = QString()) = 0;
+                               const QString& initialText = QString(), int maxLength = 0) = 0;
 };
 
 } // namespace core

@@ -103,7 +103,7 @@ void identityFields(Form& form, Session& s, const UserSheet& l, MailPassword& pa
         .active(adding)
         .check([&s](Form& f) {
             const QString login = f.text(kUser).trimmed();
-            return !login.isEmpty() && !EXISTE_USUARIO(s, login, true);
+            return !login.isEmpty() && EXISTE_USUARIO(s, login, true).missing();
         });
     form.text(kName, row, labelCol, QStringLiteral("Nombre :"),
               l.row.value(QStringLiteral("nombre")).trimmed())

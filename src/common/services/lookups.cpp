@@ -1,6 +1,7 @@
 #include "common/services/lookups.h"
 
 #include "common/services/data_source.h"
+#include "common/services/field_checks.h"
 #include "common/sql/statements.h"
 
 #include <QFile>
@@ -16,32 +17,43 @@ namespace {
 const QString kCodeExists = QStringLiteral("Código ya existe");
 const QString kCodeMissing = QStringLiteral("Código no existe");
 
-// Whether the statement finds a row; failures read as no row.
-bool found(Session& s, const Sql& q) {
+// Whether the statement finds a row; a failure is shown and answered as such.
+Lookup found(Session& s, const Sql& q, Shown shown = Shown::OnScreen) {
     sql::Result r = s.db().run(q);
-    return !r.errorFlag() && r.rowCount() > 0;
+    if (r.errorFlag()) {
+        showFailure(s, shown);
+        return Lookup::Failed;
+    }
+    return r.rowCount() > 0 ? Lookup::Found : Lookup::Missing;
 }
 
-bool existence(Session& s, const Sql& q, bool warnExists, bool warnMissing,
-               const QString& existsMessage, const QString& missingMessage) {
-    const bool exists = found(s, q);
-    if (exists && warnExists) s.ui().msgBox(existsMessage);
-    if (!exists && warnMissing) s.ui().msgBox(missingMessage);
-    return exists;
+Lookup existence(Session& s, const Sql& q, bool warnExists, bool warnMissing,
+                 const QString& existsMessage, const QString& missingMessage) {
+    const Lookup answer = found(s, q);
+    if (answer.found() && warnExists) s.ui().msgBox(existsMessage);
+    if (answer.missing() && warnMissing) s.ui().msgBox(missingMessage);
+    return answer;
 }
 
-// The first column of the first row, or nothing.
-std::optional<sql::Value> firstValue(Session& s, const Sql& q) {
+// The first column of the first row, or nothing: when there is no row, and after showing the
+// error when the statement failed.
+std::optional<sql::Value> firstValue(Session& s, const Sql& q, bool* failed = nullptr) {
     sql::Result r = s.db().run(q);
-    if (r.errorFlag() || r.rowCount() == 0) return std::nullopt;
+    if (failed) *failed = r.errorFlag();
+    if (r.errorFlag()) {
+        showFailure(s, Shown::OnScreen);
+        return std::nullopt;
+    }
+    if (r.rowCount() == 0) return std::nullopt;
     return r.value(1);
 }
 
 QString name(Session& s, const Sql& q, int width, bool warnMissing,
              const QString& missingMessage = kCodeMissing) {
-    const auto v = firstValue(s, q);
+    bool failed = false;
+    const auto v = firstValue(s, q, &failed);
     if (!v) {
-        if (warnMissing) s.ui().msgBox(missingMessage);
+        if (warnMissing && !failed) s.ui().msgBox(missingMessage);
         return QString(width, QLatin1Char(' '));
     }
     return v->trimmed().leftJustified(width, QLatin1Char(' '), true);
@@ -69,9 +81,10 @@ Sql customerKey(const QString& rut, const QString& branch) {
 }
 
 bool active(Session& s, const Sql& q, bool warnInactive, const QString& inactiveMessage) {
-    const auto v = firstValue(s, q);
+    bool failed = false;
+    const auto v = firstValue(s, q, &failed);
     if (!v) {
-        s.ui().msgBox(kCodeMissing);
+        if (!failed) s.ui().msgBox(kCodeMissing);
         return false;
     }
     const bool isActive = v->toBool();
@@ -81,14 +94,14 @@ bool active(Session& s, const Sql& q, bool warnInactive, const QString& inactive
 
 } // namespace
 
-bool EXISTE_PRODUCTO(Session& s, const QString& code, bool warnExists, bool warnMissing) {
+Lookup EXISTE_PRODUCTO(Session& s, const QString& code, bool warnExists, bool warnMissing) {
     return existence(s,
                      Sql("select 1 from ")
                          << origin(s, QStringLiteral("prodvtas")) << codeKey(code) << " limit 1",
                      warnExists, warnMissing, kCodeExists, kCodeMissing);
 }
 
-bool EXISTE_FORMULA(Session& s, const QString& code, const QString& formula, bool warnExists,
+Lookup EXISTE_FORMULA(Session& s, const QString& code, const QString& formula, bool warnExists,
                     bool warnMissing) {
     return existence(s,
                      Sql("select 1 from ") << origin(s, QStringLiteral("prodvtas"))
@@ -96,35 +109,41 @@ bool EXISTE_FORMULA(Session& s, const QString& code, const QString& formula, boo
                      warnExists, warnMissing, kCodeExists, kCodeMissing);
 }
 
-bool EXISTE_INSUMO(Session& s, const QString& code, bool warnExists, bool warnMissing,
+Lookup EXISTE_INSUMO(Session& s, const QString& code, bool warnExists, bool warnMissing,
                    bool asWindow) {
-    const bool exists = found(s, Sql("select 1 from ") << origin(s, QStringLiteral("prodcmp"))
-                                                       << codeKey(code) << " limit 1");
-    if (exists && warnExists) {
+    const Lookup exists =
+        found(s,
+              Sql("select 1 from ") << origin(s, QStringLiteral("prodcmp")) << codeKey(code)
+                                    << " limit 1",
+              asWindow ? Shown::InWindow : Shown::OnScreen);
+    if (exists.found() && warnExists) {
         if (asWindow)
             s.ui().stopBox(kCodeExists);
         else
             s.ui().msgBox(kCodeExists);
     }
-    if (!exists && warnMissing) s.ui().msgBox(kCodeMissing);
+    if (exists.missing() && warnMissing) s.ui().msgBox(kCodeMissing);
     return exists;
 }
 
-bool EXISTE_BODEGA(Session& s, int number, bool warnExists, bool warnMissing, bool mustBeActive) {
-    const auto v = firstValue(s, Sql("select l_activo from bodegas where numero_bod=") << number);
+Lookup EXISTE_BODEGA(Session& s, int number, bool warnExists, bool warnMissing, bool mustBeActive) {
+    bool failed = false;
+    const auto v =
+        firstValue(s, Sql("select l_activo from bodegas where numero_bod=") << number, &failed);
+    if (failed) return Lookup::Failed;
     if (!v) {
         if (warnMissing) s.ui().msgBox(kCodeMissing);
-        return false;
+        return Lookup::Missing;
     }
     if (mustBeActive && !v->toBool()) {
         s.ui().msgBox(QStringLiteral("Bodega no activa"));
-        return false;
+        return Lookup::Missing;
     }
     if (warnExists) s.ui().msgBox(kCodeExists);
-    return true;
+    return Lookup::Found;
 }
 
-bool EXISTE_RUT(Session& s, const QString& rut, bool warnExists, bool warnMissing) {
+Lookup EXISTE_RUT(Session& s, const QString& rut, bool warnExists, bool warnMissing) {
     return existence(
         s,
         Sql("select 1 from ") << origin(s, QStringLiteral("cliente"))
@@ -132,7 +151,7 @@ bool EXISTE_RUT(Session& s, const QString& rut, bool warnExists, bool warnMissin
         warnExists, warnMissing, QStringLiteral("RUT ya existe"), QStringLiteral("RUT no existe"));
 }
 
-bool EXISTE_CLIENTE(Session& s, const QString& rut, const QString& branch, bool warnExists,
+Lookup EXISTE_CLIENTE(Session& s, const QString& rut, const QString& branch, bool warnExists,
                     bool warnMissing) {
     return existence(s,
                      Sql("select 1 from ") << origin(s, QStringLiteral("cliente"))
@@ -141,26 +160,28 @@ bool EXISTE_CLIENTE(Session& s, const QString& rut, const QString& branch, bool 
                      QStringLiteral("Cliente no existe"));
 }
 
-bool WIN_EXISTECLIENTE(Session& s, const QString& rut, const QString& branch, bool warnExists,
+Lookup WIN_EXISTECLIENTE(Session& s, const QString& rut, const QString& branch, bool warnExists,
                        bool warnMissing) {
-    const bool exists = found(
-        s, Sql("select 1 from ") << origin(s, QStringLiteral("cliente"))
-                                 << " where trim(rut_cl)=" << text(rut.trimmed())
-                                 << " and trim(sucur_cl)=" << text(branch.trimmed()) << " limit 1");
-    if (exists && warnExists)
+    const Lookup exists = found(
+        s,
+        Sql("select 1 from ") << origin(s, QStringLiteral("cliente"))
+                              << " where trim(rut_cl)=" << text(rut.trimmed())
+                              << " and trim(sucur_cl)=" << text(branch.trimmed()) << " limit 1",
+        Shown::InWindow);
+    if (exists.found() && warnExists)
         s.ui().msgInfo2(QStringLiteral("Cliente/Sucursal ya existe"), QStringLiteral("Sistema"), 2);
-    if (!exists && warnMissing)
+    if (exists.missing() && warnMissing)
         s.ui().msgInfo2(QStringLiteral("Cliente/Sucursal no existe"), QStringLiteral("Sistema"), 2);
     return exists;
 }
 
-bool EXISTE_USUARIO(Session& s, const QString& login, bool warnExists, bool warnMissing) {
+Lookup EXISTE_USUARIO(Session& s, const QString& login, bool warnExists, bool warnMissing) {
     return existence(s, Sql("select 1 from usuarios where usuario=") << text(login) << " limit 1",
                      warnExists, warnMissing, QStringLiteral("Usuario ya existe"),
                      QStringLiteral("Usuario no existe"));
 }
 
-bool EXISTE_ENSAYO(Session& s, const QString& code, bool warnExists, bool warnMissing) {
+Lookup EXISTE_ENSAYO(Session& s, const QString& code, bool warnExists, bool warnMissing) {
     return existence(s,
                      Sql("select 1 from ensayos_configuracion where codi_ensayo=")
                          << text(code) << " limit 1",
@@ -168,7 +189,7 @@ bool EXISTE_ENSAYO(Session& s, const QString& code, bool warnExists, bool warnMi
                      QStringLiteral("Ensayo no existe"));
 }
 
-bool EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& especificacion,
+Lookup EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& especificacion,
                            bool warnExists, bool warnMissing) {
     return existence(s,
                      Sql("select 1 from ")
@@ -181,7 +202,7 @@ bool EXISTE_ESPECIFICACION(Session& s, const QString& code, const QString& espec
                      QStringLiteral("Especificación no existe"));
 }
 
-bool EXISTE_MONEDA(Session& s, int number, bool warnExists, bool warnMissing) {
+Lookup EXISTE_MONEDA(Session& s, int number, bool warnExists, bool warnMissing) {
     return existence(
         s, Sql("select 1 from tablas where tipo_tabla='2' and codigo_tab=") << number << " limit 1",
         warnExists, warnMissing, QStringLiteral("Moneda ya existe"),
@@ -226,9 +247,11 @@ QString NOMBRE_ENSAYO(Session& s, const QString& code, bool warnMissing) {
 }
 
 QString NOMBRE_USUARIO(Session& s, const QString& login, bool warnMissing) {
-    const auto v = firstValue(s, Sql("select nombre from usuarios where usuario=") << text(login));
+    bool failed = false;
+    const auto v =
+        firstValue(s, Sql("select nombre from usuarios where usuario=") << text(login), &failed);
     if (!v) {
-        if (warnMissing) s.ui().msgBox(QStringLiteral("Usuario no existe"));
+        if (warnMissing && !failed) s.ui().msgBox(QStringLiteral("Usuario no existe"));
         return QString();
     }
     return v->trimmed();
@@ -272,7 +295,10 @@ sql::Value CAMPO_PRODUCTO(Session& s, const QString& code, const QString& formul
     sql::Result r = s.db().run(Sql("select ") << sql::ident(column) << " from "
                                               << origin(s, QStringLiteral("prodvtas"))
                                               << productKey(code, formula));
-    if (r.errorFlag()) return sql::Value();
+    if (r.errorFlag()) {
+        showFailure(s, Shown::OnScreen);
+        return sql::Value();
+    }
     return r.row(1).at(0); // an empty value of the column's kind when there is no row
 }
 
@@ -281,6 +307,7 @@ namespace {
 bool keepRecord(Session& s, const Sql& q) {
     sql::Result r = s.db().run(q);
     s.fullRecord.clear();
+    if (r.errorFlag()) showFailure(s, Shown::OnScreen);
     if (r.errorFlag() || r.rowCount() == 0) return false;
     s.fullRecord = r.row(1).record();
     return true;

@@ -14,10 +14,7 @@ SupervisorCheck checkSupervisorPassword(common::Session& s, const QString& typed
     sql::Result r = s.db().run(sql::Sql("select trim(clave_maestra)<>'' as configurada, "
                                         "sha2(convert(trim(clave_maestra) using utf8mb4),256)=")
                                << sql::text(digest) << " as correcta from paramet limit 1");
-    if (r.errorFlag()) {
-        r.errorText(); // read, so the failure does not linger on the connection
-        return SupervisorCheck::NotConfigured;
-    }
+    if (r.errorFlag()) return SupervisorCheck::Failed;
     if (r.rowCount() < 1) return SupervisorCheck::NotConfigured;
     const sql::Row row = r.row(1);
     if (!row.at(0).toBool()) return SupervisorCheck::NotConfigured;

@@ -7,9 +7,10 @@
 namespace common {
 
 enum class SupervisorCheck {
-    NotConfigured, // no paramet row, a blank password, or the server could not be asked
+    NotConfigured, // no paramet row, or a blank password
     Wrong,
     Right,
+    Failed, // the server could not be asked: its error stays on the connection for the caller
 };
 
 // Compares typed text with the company's supervisor password (paramet.clave_maestra, trimmed,

@@ -3,6 +3,7 @@
 #include "common/core/clock.h"
 #include "common/core/settings.h"
 #include "common/core/ui_port.h"
+#include "common/sql/columns.h"
 #include "common/sql/connection.h"
 
 #include <QHash>
@@ -56,6 +57,8 @@ public:
     QHash<QString, QString> dataSources;
     // The row left by the last RECORD_PRODUCTO / RECORD_INSUMO.
     sql::Record fullRecord;
+    // What the columns written to can hold (widths, character sets, number ranges).
+    sql::ColumnCatalogue columns;
 
 private:
     core::Settings m_settings;

@@ -1,8 +1,11 @@
 #include "common/window/dialogs.h"
 
 #include "common/services/desktop.h"
+#include "common/services/field_checks.h"
+#include "common/core/text.h"
 #include "common/services/supervisor.h"
 #include "common/window/kit.h"
+#include "common/window/window_ui.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -212,9 +215,22 @@ void MSGINFO2(const QString& message, const QString& title, int seconds, const Q
     w.exec();
 }
 
+namespace {
+
+// Whether the memo's text may be kept; a stop box says why not.
+bool memoFits(core::Ui* ui, const QString& caption, const QString& text, int maxLength) {
+    const auto why = core::textMisfit(caption, text, maxLength);
+    if (!why) return true;
+    (ui ? *ui : defaultUi()).stopBox(*why);
+    return false;
+}
+
+} // namespace
+
 QString WINVERMEMO(const QString& text, const QString& title, int width, int height,
                    bool fullScreen, bool editable, bool fixedFont, int fontSize,
-                   const QColor& textColour, const QColor& background) {
+                   const QColor& textColour, const QColor& background, int maxLength,
+                   core::Ui* ui) {
     if (openWindow(kMemoWindow)) return text;
     const QSize size =
         fullScreen ? desktopSize() - QSize(60, 100) : QSize(width, height).boundedTo(desktopSize());
@@ -229,17 +245,23 @@ QString WINVERMEMO(const QString& text, const QString& title, int width, int hei
     edit->setPalette(p);
     QPushButton* ok = button(QStringLiteral("btn_aceptar"), QStringLiteral("Aceptar"), &w,
                              (size.width() - 100) / 2, size.height() - 70);
-    QObject::connect(ok, &QPushButton::clicked, &w, &QDialog::accept);
+    // The text as it would be kept: its line breaks as the text given wrote them.
+    auto kept = [edit, &text] {
+        QString result = edit->toPlainText();
+        if (text.contains(QLatin1String("\r\n")))
+            result.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return result;
+    };
+    QObject::connect(ok, &QPushButton::clicked, &w, [&] {
+        if (!editable || memoFits(ui, title, kept(), maxLength)) w.accept();
+    });
     edit->setFocus();
     if (w.exec() != QDialog::Accepted) return text;
-    QString result = edit->toPlainText();
-    if (text.contains(QLatin1String("\r\n")))
-        result.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return result;
+    return kept();
 }
 
 QString INPUTMEMO(const QString& title, int width, int height, const QString& acceptCaption,
-                  const QString& initialText) {
+                  const QString& initialText, int maxLength, core::Ui* ui) {
     if (openWindow(kInputMemoWindow)) return {};
     const QSize size = QSize(width, height).boundedTo(desktopSize());
     KitDialog w(kInputMemoWindow, title, size, false);
@@ -252,7 +274,9 @@ QString INPUTMEMO(const QString& title, int width, int height, const QString& ac
         button(QStringLiteral("btn_aceptar"), acceptCaption, &w, x, size.height() - 70);
     QPushButton* quit = button(QStringLiteral("btn_salir"), QStringLiteral("Salir"), &w, x + 150,
                                size.height() - 70);
-    QObject::connect(ok, &QPushButton::clicked, &w, [&w] { w.done(QDialog::Accepted); });
+    QObject::connect(ok, &QPushButton::clicked, &w, [&] {
+        if (memoFits(ui, title, edit->toPlainText(), maxLength)) w.done(QDialog::Accepted);
+    });
     QObject::connect(quit, &QPushButton::clicked, &w, [&w] { w.done(QDialog::Rejected); });
     edit->setFocus();
     return w.exec() == QDialog::Accepted ? edit->toPlainText() : QString();
@@ -295,6 +319,9 @@ bool WINPASSROOT(common::Session& s, const QString& title) {
     });
     QObject::connect(accept, &QPushButton::clicked, &w, [&s, &w, edit] {
         switch (common::checkSupervisorPassword(s, edit->text())) {
+        case common::SupervisorCheck::Failed:
+            common::showFailure(s, common::Shown::InWindow);
+            break;
         case common::SupervisorCheck::NotConfigured:
             s.ui().stopBox(QStringLiteral("Clave maestra no configurada para esta empresa"));
             break;

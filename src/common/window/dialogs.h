@@ -58,15 +58,21 @@ void MSGINFO2(const QString& message = QStringLiteral("Mensaje"),
 
 // The text window: the text as edited when closed with "Aceptar", the text passed in otherwise
 // (Esc, or the window already open). A background that is not valid leaves the usual one.
+// Edited, "Aceptar" takes only a text the company tables can store, of at most maxLength
+// characters when that is above 0; otherwise a stop box (on ui, else the windows' own) says why
+// and the window stays open.
 QString WINVERMEMO(const QString& text = QString(), const QString& title = QStringLiteral("Ver"),
                    int width = 500, int height = 350, bool fullScreen = false,
                    bool editable = false, bool fixedFont = false, int fontSize = 9,
-                   const QColor& textColour = QColor(0, 0, 0), const QColor& background = QColor());
+                   const QColor& textColour = QColor(0, 0, 0), const QColor& background = QColor(),
+                   int maxLength = 0, core::Ui* ui = nullptr);
 
 // The text entry: the text typed when closed with the accept button, empty text with "Salir".
+// The accept button takes only what WINVERMEMO's does.
 QString INPUTMEMO(const QString& title = QStringLiteral("Texto"), int width = 500, int height = 330,
                   const QString& acceptCaption = QStringLiteral("Aceptar"),
-                  const QString& initialText = QString());
+                  const QString& initialText = QString(), int maxLength = 0,
+                  core::Ui* ui = nullptr);
 
 // The text viewer: closes only with "Salir".
 void WINVERTEXTO(const QString& text, const QString& title = QStringLiteral("Ver"));

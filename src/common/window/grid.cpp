@@ -1,5 +1,6 @@
 #include "common/window/grid.h"
 
+#include "common/core/text.h"
 #include "common/services/desktop.h"
 #include "common/services/spreadsheet.h"
 #include "common/window/kit.h"
@@ -50,7 +51,9 @@ public:
         case GridColumn::Kind::Number: {
             auto* e = new QDoubleSpinBox(parent);
             e->setDecimals(col.decimals);
-            e->setRange(col.minimum.value_or(-1e15), col.maximum.value_or(1e15));
+            // Wider than the column's bounds: a value beyond them is refused with a message
+            // when it is committed, never cut to the bound while typing.
+            e->setRange(-1e15, 1e15);
             e->setButtonSymbols(QAbstractSpinBox::NoButtons);
             e->setFrame(false);
             e->setAlignment(Qt::AlignRight);
@@ -337,6 +340,10 @@ QVariant Grid::parseValue(int column, const QString& typed) const {
     return typed;
 }
 
+core::Ui& Grid::ui() const {
+    return m_ui ? *m_ui : defaultUi();
+}
+
 bool Grid::editCell(int row, int column, const QVariant& typed) {
     if (!canEdit(row, column)) return false;
     const GridColumn& col = m_columns.at(static_cast<size_t>(column));
@@ -348,7 +355,18 @@ bool Grid::editCell(int row, int column, const QVariant& typed) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d)) return false;
-        if ((col.minimum && d < *col.minimum) || (col.maximum && d > *col.maximum)) return false;
+        if ((col.minimum && d < *col.minimum) || (col.maximum && d > *col.maximum)) {
+            QString bounds;
+            if (col.minimum && col.maximum)
+                bounds = QStringLiteral("de %1 a %2")
+                             .arg(QString::number(*col.minimum), QString::number(*col.maximum));
+            else if (col.minimum)
+                bounds = QStringLiteral("mínimo %1").arg(QString::number(*col.minimum));
+            else
+                bounds = QStringLiteral("máximo %1").arg(QString::number(*col.maximum));
+            ui().stopBox(QStringLiteral("%1: fuera de rango (%2)").arg(col.heading, bounds));
+            return false;
+        }
         v = d;
         break;
     }
@@ -362,6 +380,10 @@ bool Grid::editCell(int row, int column, const QVariant& typed) {
         break;
     case GridColumn::Kind::Text:
         v = v.toString();
+        if (const auto why = core::textMisfit(col.heading, v.toString(), col.maxLength)) {
+            ui().stopBox(*why);
+            return false;
+        }
         break;
     }
     if (m_check && !m_check(row, column, v)) return false;
@@ -461,7 +483,7 @@ QString Grid::exportSpreadsheet(const QString& title) {
             folder.filePath(base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".xlsx"));
     common::SheetError error;
     const QString written = common::writeWorkbook(headers, rows, path, title, &error);
-    if (written.isEmpty()) common::showSheetError(m_ui ? *m_ui : defaultUi(), error);
+    if (written.isEmpty()) common::showSheetError(ui(), error);
     return written;
 }
 

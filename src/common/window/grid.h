@@ -27,6 +27,9 @@ struct GridColumn {
     // either: text as it is, numbers with the column's decimals, dates as dd/mm/yyyy.
     std::function<QString(const QVariant&)> display;
     bool editable = false;
+    // Characters an editable text column takes: the width of the column it is saved to (0: any).
+    // Only what the company tables can store is taken either way.
+    int maxLength = 0;
     // Bounds and decimals of an editable number column.
     std::optional<double> minimum;
     std::optional<double> maximum;
@@ -100,6 +103,8 @@ public:
     // failures are shown.
     void setExportFolder(const QString& folder) { m_exportFolder = folder; }
     void setUi(core::Ui& ui) { m_ui = &ui; }
+    // Where the grid's messages go: the port set, else the windows' own boxes.
+    core::Ui& ui() const;
     // Writes the visible columns of every row, in the order shown, into a new workbook named
     // after the title, and returns its path (empty after a stop box when it fails).
     QString exportSpreadsheet(const QString& title);

@@ -58,8 +58,8 @@ void WindowUi::progressClose() {
     CLOSEWINPROCESO();
 }
 
-QString WindowUi::textPrompt(const QString& title, const QString& initialText) {
-    return INPUTMEMO(title, 500, 330, QStringLiteral("Aceptar"), initialText);
+QString WindowUi::textPrompt(const QString& title, const QString& initialText, int maxLength) {
+    return INPUTMEMO(title, 500, 330, QStringLiteral("Aceptar"), initialText, maxLength, this);
 }
 
 core::Ui& defaultUi() {

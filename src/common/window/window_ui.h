@@ -23,7 +23,8 @@ public:
     void progressOpen(const QString& title, const QString& text) override;
     void progressClose() override;
     // INPUTMEMO.
-    QString textPrompt(const QString& title, const QString& initialText) override;
+    QString textPrompt(const QString& title, const QString& initialText,
+                       int maxLength = 0) override;
 
 private:
     core::Clock& m_clock;

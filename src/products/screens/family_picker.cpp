@@ -5,6 +5,7 @@
 #include "common/console/keys.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/services/field_checks.h"
 #include "products/services/inputs.h"
 
 #include <vector>
@@ -100,14 +101,19 @@ std::optional<FamilyChoice> pickFamily(console::Console& con, common::Session& s
 } // namespace
 
 std::optional<FamilyChoice> ARRFAMILIA(console::Console& con, common::Session& s, int left) {
-    return pickFamily(con, s, left, codeLengths(s));
+    const auto lengths = codeLengths(s);
+    if (!lengths) return std::nullopt;
+    return pickFamily(con, s, left, *lengths);
 }
 
 QString GENCODIGO(console::Console& con, common::Session& s) {
-    const CodeLengths l = codeLengths(s);
-    const auto choice = pickFamily(con, s, 40, l);
+    const auto lengths = codeLengths(s);
+    if (!lengths) return QString();
+    const auto choice = pickFamily(con, s, 40, *lengths);
     if (!choice) return QString();
-    return nextInputCode(s, choice->family + choice->subfamily, l);
+    const QString code = nextInputCode(s, choice->family + choice->subfamily, *lengths);
+    if (code.isEmpty()) common::showFailure(s, common::Shown::OnScreen);
+    return code;
 }
 
 } // namespace products

@@ -5,6 +5,7 @@
 #include "common/console/keyboard.h"
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
+#include "common/services/field_checks.h"
 #include "common/services/permission_names.h"
 #include "common/services/permissions.h"
 #include "common/window/dialogs.h"
@@ -100,7 +101,15 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
             form.text(QStringLiteral("COSTO"), row++, kLabel + 2, QStringLiteral("Costo   :"),
                       input.cost.leftJustified(shown.costWidth, QLatin1Char(' '), true))
                 .length(shown.costWidth)
-                .active(editable && mayChange);
+                .active(editable && mayChange)
+                .check([&s](console::Form& f) {
+                    // A changed cost is logged as a number: it must fit there as typed.
+                    return common::valuesFit(
+                        s, QStringLiteral("prodcmp_log_costos"),
+                        {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
+                          leadingNumber(f.text(QStringLiteral("COSTO")))}},
+                        common::Shown::OnScreen);
+                });
             console::DISPLINEA(con, row++, kLeft, kRight);
             con.write(row++, kLabel, QStringLiteral("Costo anterior:"));
             form.date(QStringLiteral("FECHA_ANT"), row++, kLabel + 2, QStringLiteral("Fecha :"),
@@ -162,9 +171,12 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
     // The remark is asked before the write so that the input and its log row go together.
     QString remark;
     if (costLogNeeded(before, input))
-        remark = window::WINVERMEMO(QString(),
-                                    QStringLiteral("Observaciones por cambio de costo y/o moneda"),
-                                    300, 200, false, true);
+        remark = window::WINVERMEMO(
+            QString(), QStringLiteral("Observaciones por cambio de costo y/o moneda"), 300, 200,
+            false, true, false, 9, QColor(0, 0, 0), QColor(),
+            common::columnLength(s, QStringLiteral("prodcmp_log_costos"), QStringLiteral("observ"),
+                                 250),
+            &s.ui());
     if (!saveInput(s, input, before, remark)) return false;
     if (input.code != newCode)
         s.ui().msgBox(QStringLiteral("Insumo grabado con código ") + input.code);

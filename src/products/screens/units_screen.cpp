@@ -60,11 +60,9 @@ bool editUnit(console::Console& con, common::Session& s, const QString& code,
         .check([&](console::Form& f) {
             const QString typed = f.text(QStringLiteral("CODIGO")).trimmed();
             if (typed.isEmpty()) return false;
-            if (unitExists(s, code, typed)) {
-                s.ui().msgBox(QStringLiteral("Código ya existe"));
-                return false;
-            }
-            return true;
+            const common::Lookup exists = unitExists(s, code, typed);
+            if (exists.found()) s.ui().msgBox(QStringLiteral("Código ya existe"));
+            return exists.missing();
         });
     form.text(QStringLiteral("DESCRIPCION"), top + 3, left + 2, QStringLiteral("Descripción :"),
               u.description.leftJustified(kDescriptionWidth, QLatin1Char(' '), true))

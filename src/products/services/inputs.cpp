@@ -1,6 +1,7 @@
 #include "products/services/inputs.h"
 
 #include "common/services/data_source.h"
+#include "common/services/field_checks.h"
 #include "common/sql/statements.h"
 #include "common/sql/transaction.h"
 
@@ -23,10 +24,14 @@ double leadingNumber(const QString& costText) {
     return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
 }
 
-CodeLengths codeLengths(common::Session& s) {
+std::optional<CodeLengths> codeLengths(common::Session& s) {
     CodeLengths l;
     sql::Result r = s.db().run("select famil_c, subfa_c, produ_c from paramet limit 1");
-    if (!r.errorFlag() && r.rowCount() > 0) {
+    if (r.errorFlag()) {
+        common::showFailure(s, common::Shown::OnScreen);
+        return std::nullopt;
+    }
+    if (r.rowCount() > 0) {
         l.family = static_cast<int>(r.value(1).toInt());
         l.subfamily = static_cast<int>(r.value(2).toInt());
         l.serial = static_cast<int>(r.value(3).toInt());
@@ -199,7 +204,17 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     sql::Connection& db = s.db();
     const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
     const bool log = costLogNeeded(before, input);
-    const CodeLengths lengths = before ? CodeLengths() : codeLengths(s);
+    // What the log row would change on the way is refused before anything is written.
+    if (log && !common::valuesFit(s, QStringLiteral("prodcmp_log_costos"),
+                                  {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
+                                    leadingNumber(input.cost)},
+                                   {QStringLiteral("observ"), QStringLiteral("Observaciones"),
+                                    remark.trimmed()}},
+                                  common::Shown::OnScreen))
+        return false;
+    std::optional<CodeLengths> lengths = CodeLengths();
+    if (!before) lengths = codeLengths(s);
+    if (!lengths) return false;
     bool done = false;
     for (int attempt = 0; attempt < 5 && !done; ++attempt) {
         bool duplicate = false;
@@ -228,7 +243,7 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
         });
         if (done || !duplicate) break;
         // Somebody else took this code: take the next one of the same subfamily.
-        const QString next = nextInputCode(s, input.code.left(lengths.prefix()), lengths);
+        const QString next = nextInputCode(s, input.code.left(lengths->prefix()), *lengths);
         if (next.isEmpty()) break;
         input.code = next;
     }

@@ -24,7 +24,9 @@ struct CodeLengths {
     int serial = 6;
     int prefix() const { return family + subfamily; }
 };
-CodeLengths codeLengths(common::Session& s);
+// The company's lengths (the defaults when it has no parameter row); nothing, after the access
+// layer's error, when they cannot be read.
+std::optional<CodeLengths> codeLengths(common::Session& s);
 
 // The next free code of a family and subfamily (prefix): the highest serial plus one.
 // Empty after an error.

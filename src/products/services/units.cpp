@@ -1,6 +1,7 @@
 #include "products/services/units.h"
 
 #include "common/services/data_source.h"
+#include "common/services/field_checks.h"
 #include "common/sql/statements.h"
 
 namespace products {
@@ -19,12 +20,16 @@ std::vector<Unit> inputUnits(common::Session& s, const QString& input) {
     return units;
 }
 
-bool unitExists(common::Session& s, const QString& input, const QString& unit) {
+common::Lookup unitExists(common::Session& s, const QString& input, const QString& unit) {
     sql::Result r =
         s.db().run(Sql("select count(*) from ") << common::origin(s, QStringLiteral("unidmed"))
                                                 << " where codi_prod=" << sql::text(input)
                                                 << " and codi_unid=" << sql::text(unit));
-    return !r.errorFlag() && r.value(1).toInt() > 0;
+    if (r.errorFlag()) {
+        common::showFailure(s, common::Shown::OnScreen);
+        return common::Lookup::Failed;
+    }
+    return r.value(1).toInt() > 0 ? common::Lookup::Found : common::Lookup::Missing;
 }
 
 bool addUnit(common::Session& s, const QString& input, const Unit& unit) {

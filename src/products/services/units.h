@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/services/lookups.h"
 #include "common/sql/session.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ struct Unit {
 // The units of an input by code; after a failure (shown) none.
 std::vector<Unit> inputUnits(common::Session& s, const QString& input);
 
-// Whether the input already has a unit of that code (false when it cannot be read).
-bool unitExists(common::Session& s, const QString& input, const QString& unit);
+// Whether the input already has a unit of that code; a failure is shown (message box).
+common::Lookup unitExists(common::Session& s, const QString& input, const QString& unit);
 
 // Adds a unit, or changes the one of code `was`; "Error: " + the server's text on failure.
 bool addUnit(common::Session& s, const QString& input, const Unit& unit);

@@ -297,11 +297,12 @@ void CONFIGMAIL(common::Session& s) {
     leave->setObjectName(QStringLiteral("btn_salir"));
     leave->setGeometry(210, 115, 80, 28);
 
-    if (const auto stored = readMailSettings(s)) {
-        send->setChecked(stored->send);
-        copy->setChecked(stored->copyToLog);
-        address->setText(stored->logAddress);
-    }
+    // Settings that cannot be read are not shown as blanks that a save would write back.
+    const auto stored = readMailSettings(s);
+    if (!stored) return;
+    send->setChecked(stored->send);
+    copy->setChecked(stored->copyToLog);
+    address->setText(stored->logAddress);
     QObject::connect(leave, &QPushButton::clicked, &dialog,
                      [&dialog] { dialog.done(QDialog::Rejected); });
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {

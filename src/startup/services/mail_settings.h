@@ -14,9 +14,11 @@ struct MailSettings {
     QString logAddress;
 };
 
-// Nothing when the row cannot be read or the company has none.
+// The defaults when the company has no row; nothing, after the access layer's error in a stop
+// box, when the row cannot be read.
 std::optional<MailSettings> readMailSettings(common::Session& s);
-// "Error: " + the server's text on failure.
+// Refuses (stop box) a log address its column cannot hold; "Error: " + the server's text on
+// failure.
 bool saveMailSettings(common::Session& s, const MailSettings& settings);
 
 } // namespace startup

@@ -20,6 +20,18 @@ protected:
     const Attr inactive{Black, White};
 };
 
+// A text field takes only what the company tables can store: the console's line-drawing and
+// shading characters sound the refusal tone and leave the field as it was.
+TEST_F(Forms, CharactersTheTablesCannotStoreAreNotTyped) {
+    Form form(con);
+    form.text(QStringLiteral("NOMBRE"), 6, 10, QStringLiteral("Nombre:"), QString()).length(8);
+    script.type(u"a\u2500\u2591b\u00F1\u00BA{Enter}");
+    EXPECT_TRUE(form.run());
+    EXPECT_EQ(form.text(QStringLiteral("NOMBRE")), QStringLiteral("ab\u00F1\u00BA    "));
+    EXPECT_EQ(con.tones(), std::vector<Tone>(2, Tone{kRefusedTone, 1}));
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(Forms, AFailedCheckShowsItsMessageAndKeepsTheCursorInTheField) {
     Form form(con);
     form.text(QStringLiteral("CODIGO"), 5, 10, QStringLiteral("Código:"), QString(),

@@ -29,6 +29,19 @@ TEST_F(Memos, CtrlWKeepsTheEditedText) {
     EXPECT_TRUE(script.finished());
 }
 
+// The kept text is what its column can hold: no line-drawing character, and no more than the
+// maximum, line breaks counted as the text writes them.
+TEST_F(Memos, KeepsOnlyStorableCharactersUpToTheMaximum) {
+    editor.maxLength(10);
+    script.type(u"{Ctrl+PgDn}\u2500\u2502x{Enter}abcdefgh");
+    script.type(u"{Ctrl+W}");
+    EXPECT_EQ(editor.run(QStringLiteral("a\r\nb")),
+              std::optional<QString>(QStringLiteral("a\r\nbx\r\nabc")));
+    EXPECT_TRUE(script.finished());
+    // Two line-drawing characters, then five characters past the maximum.
+    EXPECT_EQ(con.tones(), std::vector<Tone>(7, Tone{kRefusedTone, 1}));
+}
+
 TEST_F(Memos, EscDiscardsTheChanges) {
     script.type(u"borrar todo{Enter}{Esc}");
     EXPECT_EQ(editor.run(QStringLiteral("texto original")), std::nullopt);

@@ -66,6 +66,15 @@ TEST_F(Widget, KeysTypedIntoTheWidgetBecomeProgramKeys) {
     }
     EXPECT_EQ(shortcutFired, 0);
     EXPECT_TRUE(w->hasFocus()); // Tab did not move the focus away
+
+    // Characters the code page has no code for are not typed: they sound the desktop's beep.
+    for (const char16_t* text : {u"\u20AC", u"\U0001F600", u"\u4E2D"}) {
+        con.clearTones();
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString::fromUtf16(text),
+                            Qt::NoModifier);
+        EXPECT_FALSE(con.keyboard().hasKey());
+        EXPECT_EQ(con.tones(), std::vector<Tone>{Tone{}});
+    }
 }
 
 TEST_F(Widget, TheTitleFollowsTheConsoleAndClosingAsksToEnd) {

@@ -2,6 +2,8 @@
 #include "common/services/lookups.h"
 #include "support/db_fixture.h"
 
+#include <functional>
+
 using namespace common;
 using sql::Sql;
 using testsupport::DbTest;
@@ -88,25 +90,61 @@ TEST_F(Lookups, AnEmptyOriginMakesLookupsFailWithoutSendingThem) {
     EXPECT_EQ(DB_ORIGEN(*session, QStringLiteral("T72"), QStringLiteral("prodcmp")),
               QStringLiteral(".prodcmp"));
     const quint64 before = statements();
-    EXPECT_FALSE(EXISTE_INSUMO(*session, QStringLiteral("INS000001"), false, true));
+    EXPECT_TRUE(EXISTE_INSUMO(*session, QStringLiteral("INS000001"), false, true).failed());
     EXPECT_EQ(statements(), before);
-    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), QStringList{QStringLiteral("Código no existe")});
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+              QStringList{QStringLiteral("Error: Nombre no válido: .prodcmp")});
+}
+
+// A statement that fails is neither "found" nor "not found": the check says what happened and
+// answers so that neither an add nor a reference goes ahead.
+TEST_F(Lookups, AFailedStatementIsShownAndIsNeitherFoundNorMissing) {
+    session->disconnect();
+    const QStringList failure{QStringLiteral("Error: No connection to server")};
+    struct Case {
+        const char* what;
+        std::function<Lookup()> check;
+    } cases[] = {
+        {"user, when adding", [&] { return EXISTE_USUARIO(*session, QStringLiteral("demo"), true); }},
+        {"input, when referring",
+         [&] { return EXISTE_INSUMO(*session, QStringLiteral("INS000001"), false, true); }},
+        {"warehouse", [&] { return EXISTE_BODEGA(*session, 1, false, true); }},
+        {"product", [&] { return EXISTE_PRODUCTO(*session, QStringLiteral("PRD000001"), true, true); }},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        EXPECT_TRUE(c.check().failed()) << c.what;
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), failure) << c.what;
+    }
+    // Names and flags show the failure, never "Código no existe".
+    ui.clear();
+    EXPECT_EQ(NOMBRE_PRODUCTO(*session, QStringLiteral("PRD000001"), true),
+              QString(50, QLatin1Char(' ')));
+    EXPECT_FALSE(INSUMO_ACTIVO(*session, QStringLiteral("INS000001"), true));
+    EXPECT_FALSE(RECORD_INSUMO(*session, QStringLiteral("INS000001")));
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), failure + failure + failure);
+    // The windows' variant stops in a box.
+    ui.clear();
+    EXPECT_TRUE(
+        EXISTE_INSUMO(*session, QStringLiteral("INS000001"), true, false, true).failed());
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), failure);
+    session->setConnection(newConnection());
 }
 
 TEST_F(Lookups, ExistenceNamesAndActiveFlags) {
-    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("PRD000001")));
-    EXPECT_TRUE(EXISTE_FORMULA(*session, QStringLiteral("PRD000001"), QStringLiteral("002")));
-    EXPECT_FALSE(EXISTE_FORMULA(*session, QStringLiteral("PRD000001"), QStringLiteral("003")));
+    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("PRD000001")).found());
+    EXPECT_TRUE(EXISTE_FORMULA(*session, QStringLiteral("PRD000001"), QStringLiteral("002")).found());
+    EXPECT_TRUE(EXISTE_FORMULA(*session, QStringLiteral("PRD000001"), QStringLiteral("003")).missing());
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("PRD000001"), true));
-    EXPECT_FALSE(EXISTE_PRODUCTO(*session, QStringLiteral("NOPE"), true, true));
+    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("PRD000001"), true).found());
+    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("NOPE"), true, true).missing());
     EXPECT_EQ(
         ui.texts(QStringLiteral("msgBox")),
         (QStringList{QStringLiteral("Código ya existe"), QStringLiteral("Código no existe")}));
 
     // Codes are looked up literally, quotes included.
-    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("A'B")));
-    EXPECT_FALSE(EXISTE_PRODUCTO(*session, QStringLiteral("x' or '1'='1")));
+    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("A'B")).found());
+    EXPECT_TRUE(EXISTE_PRODUCTO(*session, QStringLiteral("x' or '1'='1")).missing());
 
     ui.clear();
     EXPECT_EQ(NOMBRE_PRODUCTO(*session, QStringLiteral("PRD000001")),
@@ -144,13 +182,13 @@ TEST_F(Lookups, WarehousesMustBeActiveUnlessToldOtherwise) {
     struct Case {
         int number;
         bool mustBeActive;
-        bool result;
+        Lookup result;
         QStringList messages;
     } cases[] = {
-        {1, true, true, {}},
-        {7, true, false, {QStringLiteral("Bodega no activa")}},
-        {7, false, true, {}},
-        {9, true, false, {}},
+        {1, true, Lookup::Found, {}},
+        {7, true, Lookup::Missing, {QStringLiteral("Bodega no activa")}},
+        {7, false, Lookup::Found, {}},
+        {9, true, Lookup::Missing, {}},
     };
     for (const Case& c : cases) {
         ui.clear();

@@ -138,6 +138,36 @@ TEST_F(GridKit, EditedCellsPassTheGateTheBoundsAndTheCheck) {
     EXPECT_EQ(grid.value(2, 4), QVariant(QDate(2026, 2, 28)));
     EXPECT_EQ(ui.texts(QStringLiteral("infoBox")),
               QStringList{QStringLiteral("Cantidad excede saldo de P1")});
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+              QStringList{QStringLiteral("Cantidad: fuera de rango (mínimo 0)")});
+}
+
+// An editable text column takes what the column it is saved to holds, and says so otherwise.
+TEST_F(GridKit, TextsTheTablesCannotHoldAreRefusedWithAMessage) {
+    GridColumn note{QStringLiteral("Nota"), 80};
+    note.editable = true;
+    note.maxLength = 5;
+    grid.setColumns({note});
+    grid.setRows({{QStringLiteral("uno")}});
+    const struct {
+        QString typed;
+        QString refusal; // empty: taken
+    } cases[] = {
+        {QStringLiteral("\u20ACuro"), QString()},
+        {QStringLiteral("cinco"), QString()},
+        {QStringLiteral("cinco!"), QStringLiteral("Nota: admite hasta 5 caracteres (tiene 6)")},
+        {QStringLiteral("a\u2500b"), QStringLiteral("Nota: el carácter \"\u2500\" no se puede guardar")},
+        {QStringLiteral("\U0001F600"),
+         QStringLiteral("Nota: el carácter \"\U0001F600\" no se puede guardar")},
+    };
+    for (const auto& c : cases) {
+        ui.clear();
+        const QString before = grid.value(0, 0).toString();
+        EXPECT_EQ(grid.editCell(0, 0, c.typed), c.refusal.isEmpty()) << c.typed.toStdString();
+        EXPECT_EQ(grid.value(0, 0).toString(), c.refusal.isEmpty() ? c.typed : before);
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+    }
 }
 
 TEST_F(GridKit, ACheckBoxClickIsARequestTheGateMayRefuse) {

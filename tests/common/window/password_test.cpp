@@ -110,4 +110,31 @@ TEST_F(SupervisorPassword, ABlankStoredPasswordNeverAccepts) {
               QStringList(2, QStringLiteral("Clave maestra no configurada para esta empresa")));
 }
 
+// A link that dies is not a company without a password: the check says what happened, and the
+// window stays open for another try once the link is back.
+TEST_F(SupervisorPassword, ACutLinkIsReportedAsTheFailureItIs) {
+    store(QStringLiteral("Secreto9"));
+    testsupport::LinkProxy link(0); // the first statement never arrives
+    session->setConnection(link.connect());
+    EXPECT_EQ(checkSupervisorPassword(*session, QStringLiteral("Secreto9")),
+              SupervisorCheck::Failed);
+
+    session->setConnection(link.connect());
+    windowtest::Watchdog watchdog;
+    whenOpen([&] {
+        ASSERT_NE(box(), nullptr);
+        box()->setText(QStringLiteral("Secreto9"));
+        button("btn_aceptar")->click();
+        const QStringList shown = ui.texts(QStringLiteral("stopBox"));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Error: "))) << shown.front().toStdString();
+        EXPECT_NE(openWindow(kPasswordWindow), nullptr);
+        // Back on a working link, the same password opens.
+        session->setConnection(newConnection());
+        button("btn_aceptar")->click();
+    });
+    EXPECT_TRUE(WINPASSROOT(*session));
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 } // namespace

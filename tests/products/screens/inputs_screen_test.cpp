@@ -10,6 +10,7 @@
 #include "support/screen_test.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
 
 using namespace products;
 using sql::Sql;
@@ -232,6 +233,62 @@ TEST_F(InputScreens, CostChangesAreLoggedWithTheRemarkAskedFirst) {
     EXPECT_EQ(r.value(3).toInt(), 1);
     EXPECT_EQ(r.value(4).toInt(), 2);
     EXPECT_TRUE(script.finished());
+}
+
+// What the company tables cannot hold never reaches them: a line-drawing character is not
+// typed at all, a cost beyond the log's column and a remark longer than it are refused with a
+// message, and nothing is written until the values fit.
+TEST_F(InputScreens, TextsAndNumbersTheTablesCannotHoldAreRefusedBeforeAnythingIsWritten) {
+    const QString toCost = QStringLiteral("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+    // "─" is the console's code 196: typed, it only sounds the refusal tone.
+    // Typed over "Arcilla roja", twelve characters.
+    script.type(u"Arcilla\u2500rojas").type(toCost);
+    script.check([&] {
+        EXPECT_NE(std::find(con.tones().begin(), con.tones().end(), console::Tone{300, 1}),
+                  con.tones().end());
+    });
+    // A cost the log cannot hold (DECIMAL(18,5)) stays in its field with a message.
+    script.type(u"999999999999999{Enter}");
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+                  QStringList{QStringLiteral("Costo: fuera de rango (máximo 9999999999999.99999)")});
+    });
+    // A cost that fits goes on to the remark, which takes no more than its column's 250.
+    script.type(u"{Del*20}13{Enter}{Enter}S");
+    script.type(QStringLiteral("{set:edt_memo=%1}{click:btn_aceptar}")
+                    .arg(QString(251, QLatin1Char('x'))));
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  QStringList{QStringLiteral("Observaciones por cambio de costo y/o moneda: "
+                                             "admite hasta 250 caracteres (tiene 251)")});
+        // Still open, and nothing written yet.
+        EXPECT_EQ(window::script::activeWindow()->windowTitle(),
+                  QStringLiteral("Observaciones por cambio de costo y/o moneda"));
+        EXPECT_EQ(count("select count(*) from prodcmp_log_costos"), 0);
+        EXPECT_EQ(column("select desc_prod from prodcmp where codi_prod='101000001'"),
+                  QStringLiteral("Arcilla roja"));
+    });
+    script.type(QStringLiteral("{set:edt_memo=%1}{click:btn_aceptar}")
+                    .arg(QString(250, QLatin1Char('x'))));
+    ASSERT_TRUE(EDIT_INSUMOS(con, *session, QStringLiteral("101000001")));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(column("select desc_prod from prodcmp where codi_prod='101000001'"),
+              QStringLiteral("Arcillarojas"));
+    EXPECT_EQ(column("select observ from prodcmp_log_costos"), QString(250, QLatin1Char('x')));
+    EXPECT_EQ(count("select costo_new from prodcmp_log_costos"), 13);
+
+    // The service refuses what slipped past a form just the same, before it writes.
+    ui.clear();
+    const auto before = readInput(*session, QStringLiteral("101000001"));
+    ASSERT_TRUE(before.has_value());
+    Input changed = *before;
+    changed.cost = QStringLiteral("99999999999999");
+    EXPECT_FALSE(saveInput(*session, changed, before, QStringLiteral("remark")));
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+              QStringList{QStringLiteral("Costo: fuera de rango (máximo 9999999999999.99999)")});
+    EXPECT_EQ(count("select count(*) from prodcmp_log_costos"), 1);
+    EXPECT_EQ(column("select prec_comp from prodcmp where codi_prod='101000001'"),
+              QStringLiteral("13"));
 }
 
 TEST_F(InputScreens, WithoutPermissionsTheFormOnlyShowsAndHidesCosts) {

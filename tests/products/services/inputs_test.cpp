@@ -56,7 +56,7 @@ TEST(CostText, TheTwoReadings) {
 }
 
 TEST_F(Inputs, NewCodesTakeTheNextSerialOfTheirSubfamily) {
-    const CodeLengths l = codeLengths(*session);
+    const CodeLengths l = codeLengths(*session).value();
     EXPECT_EQ(nextInputCode(*session, QStringLiteral("101"), l), QStringLiteral("101000008"));
     EXPECT_EQ(nextInputCode(*session, QStringLiteral("102"), l), QStringLiteral("102000001"));
     EXPECT_EQ(nextInputCode(*session, QStringLiteral("200"), l), QStringLiteral("200000001"));
@@ -121,6 +121,9 @@ TEST_F(Inputs, CostChangesAreLoggedByTheirLeadingNumber) {
 }
 
 TEST_F(Inputs, AnInputAndItsLogRowAreWrittenTogetherOrNotAtAll) {
+    // The log's columns are known from before, so the input's own insert runs first.
+    ASSERT_TRUE(session->columns.column(db(), QStringLiteral("prodcmp_log_costos"),
+                                        QStringLiteral("observ")));
     exec("rename table prodcmp_log_costos to prodcmp_log_away");
     Input in = input(QStringLiteral("101000020"), QStringLiteral("5"));
     EXPECT_FALSE(saveInput(*session, in, std::nullopt, QString()));

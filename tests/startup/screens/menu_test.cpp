@@ -150,4 +150,40 @@ TEST_F(MainMenu, HotKeysReachTheMailOptionsWindowWhichOnlyItsButtonsClose) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The mail options window saves only what the log address's column (60 characters of latin1)
+// holds; the rest is refused in a stop box with the window still open and nothing written.
+TEST_F(MainMenu, TheMailOptionsWindowRefusesWhatTheLogAddressCannotHold) {
+    const QString tooLong = QString(54, QLatin1Char('a')) + QStringLiteral("@x.com");
+    const struct {
+        QString typed;
+        QString refusal;
+    } cases[] = {
+        {QStringLiteral("log\u2500planta@x.cl"),
+         QStringLiteral("Mail Log: el carácter \"\u2500\" no se puede guardar")},
+        {QStringLiteral("log\U0001F600@x.cl"),
+         QStringLiteral("Mail Log: el carácter \"\U0001F600\" no se puede guardar")},
+        {QStringLiteral("log\u4E2D@x.cl"),
+         QStringLiteral("Mail Log: el carácter \"\u4E2D\" no se puede guardar")},
+        {tooLong + QLatin1Char('m'), QStringLiteral("Mail Log: admite hasta 60 caracteres (tiene 61)")},
+    };
+    QStringList refusals;
+    for (const auto& c : cases) {
+        script.type(QStringLiteral("{set:txt_mailLog=%1}{click:btn_grabar}").arg(c.typed));
+        refusals << c.refusal;
+    }
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), refusals);
+        EXPECT_EQ(db().run("select mail_log from paramet").value(1).trimmed(), QString());
+    });
+    // "€" is in the tables' character set: kept and read back as typed, as is a full column.
+    script.type(QStringLiteral("{set:txt_mailLog=\u20ACuro@x.cl}{click:btn_grabar}"));
+    startup::CONFIGMAIL(*session);
+    EXPECT_EQ(db().run("select mail_log from paramet").value(1).trimmed(),
+              QStringLiteral("\u20ACuro@x.cl"));
+    script.type(QStringLiteral("{set:txt_mailLog=%1}{click:btn_grabar}").arg(tooLong));
+    startup::CONFIGMAIL(*session);
+    EXPECT_EQ(db().run("select mail_log from paramet").value(1).trimmed(), tooLong);
+    EXPECT_TRUE(script.finished());
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "common/services/help_links.h"
 
+#include "common/services/field_checks.h"
 #include "common/sql/statements.h"
 
 namespace common {
@@ -15,7 +16,9 @@ std::optional<QString> storedHelpLink(Session& s, const QString& screen, const Q
 // One statement whether or not the row exists yet: a second save, or a row another user made
 // in the meantime, changes the same row.
 bool saveHelpLink(Session& s, const QString& screen, const QString& part, const QString& link) {
-    if (link.size() > kHelpLinkMaxLength) return false;
+    if (!valuesFit(s, QStringLiteral("sistemas.help_sistemas"),
+                   {{QStringLiteral("link_docum"), QStringLiteral("Link"), link}}, Shown::InWindow))
+        return false;
     return sql::EJECUTA_SQL(
         s, sql::Sql("insert into sistemas.help_sistemas set cod_programa=")
                << sql::text(screen) << ", sub_programa=" << sql::text(part) << ", link_docum="

@@ -290,12 +290,20 @@ TEST_F(HelpLinks, ARefusedSaveKeepsTheWindowOpen) {
               QStringList{QStringLiteral("ERROR: Nombre de programa nulo")});
 
     ui.clear();
-    const QString tooLong = QStringLiteral("http://x/") + QString(common::kHelpLinkMaxLength, u'a');
+    const QString tooLong = QStringLiteral("http://x/") + QString(250, u'a');
     script.type(QString(u"{set:txt_link=" + tooLong + u"}{click:btn_grabar}"));
     script.check([&] {
         EXPECT_NE(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  QStringList{QStringLiteral("Link: admite hasta 250 caracteres (tiene 259)")});
         EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
                   QStringList{QStringLiteral("ERROR: No se pudo grabar link")});
+    });
+    // Nor a character the table cannot store.
+    script.type(u"{set:txt_link=http://x/\u2500}{click:btn_grabar}");
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")).value(1),
+                  QStringLiteral("Link: el carácter \"\u2500\" no se puede guardar"));
     });
     script.type(u"{click:btn_salir}");
     EXPECT_FALSE(common::HELP_SISTEMAS_CFG(*session, QStringLiteral("t_scr_largo")));

@@ -53,7 +53,13 @@ struct Settings {
 
     // ORVAN_CONFIG, else ~/.config/orvan/orvan.ini.
     static QString defaultPath();
-    // Reads the file; on failure returns nothing and sets error to a message naming the path.
+    // Reads the file; on failure returns nothing and sets error to a message naming the path and,
+    // where one is at fault, the key as "section/key". Refused: a file that is not UTF-8 text, a
+    // line that is neither "[section]" nor "key=value" (";" and "#" start comments), a missing or
+    // empty servers/localhost, servers/port, database/user or database/password, a port
+    // (servers/port, mail/port) that is not a whole number from 1 to 65535, a timeout
+    // (database/timeout, database/connect_timeout) that is not one from 1 to 3600, and a
+    // malformed line of [companies]. Absent optional keys keep the defaults above.
     static std::optional<Settings> load(const QString& path, QString* error = nullptr);
     // One line of [companies]; nothing, with a message, when the code or the schema is malformed
     // or the name is missing.

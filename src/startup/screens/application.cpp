@@ -45,7 +45,8 @@ void setUpProcess(console::Console& con, common::Session& session) {
 }
 
 // orvan --check-ledger [CODE]: lists every balance of the company (999 by default) that differs
-// from the sum of its movements; the exit code says whether there was any.
+// from the sum of its movements; the exit code says whether there was any (1) or whether the
+// check could not be made (2, 3).
 int checkLedger(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -55,7 +56,7 @@ int checkLedger(int argc, char** argv) {
     const QString code = at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("999");
     core::SystemClock clock;
     window::WindowUi ui(clock);
-    return startup::checkCompanyLedger(code, ui, clock, out, err);
+    return startup::checkCompanyLedger(core::Settings::defaultPath(), code, ui, clock, out, err);
 }
 
 } // namespace
@@ -85,7 +86,9 @@ int runApplication(int argc, char** argv, const RegisterScreens& registerScreens
     const QCommandLineOption ledgerOption(
         QStringLiteral("check-ledger"),
         QStringLiteral("Lists the balances of company CODE (999 by default) that differ from the "
-                       "sum of their movements, ending with \"N differences\"."));
+                       "sum of their movements, ending with \"N differences\". Exit code: 0 none, "
+                       "1 some, 2 unknown company or failed settings or connection, 3 the ledger "
+                       "cannot be read."));
     parser.addOption(keysOption);
     parser.addOption(logOption);
     parser.addOption(ledgerOption);

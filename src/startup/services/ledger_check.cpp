@@ -10,10 +10,10 @@
 
 namespace startup {
 
-int checkCompanyLedger(const QString& companyCode, core::Ui& ui, core::Clock& clock,
-                       QTextStream& out, QTextStream& err) {
+int checkCompanyLedger(const QString& settingsPath, const QString& companyCode, core::Ui& ui,
+                       core::Clock& clock, QTextStream& out, QTextStream& err) {
     QString error;
-    const auto settings = core::Settings::load(core::Settings::defaultPath(), &error);
+    const auto settings = core::Settings::load(settingsPath, &error);
     if (!settings) {
         err << error << Qt::endl;
         return 2;
@@ -31,7 +31,8 @@ int checkCompanyLedger(const QString& companyCode, core::Ui& ui, core::Clock& cl
     }
     common::Session session(*settings, ui, clock);
     session.setConnection(std::move(db));
-    const int differences = stock::printLedgerCheck(session, out);
+    const int differences = stock::printLedgerCheck(session, out, err);
+    if (differences < 0) return 3;
     return differences == 0 ? 0 : 1;
 }
 

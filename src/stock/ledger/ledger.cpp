@@ -238,11 +238,11 @@ std::vector<LedgerDifference> checkLedger(common::Session& s, bool* ok) {
 
 namespace stock {
 
-int printLedgerCheck(common::Session& s, QTextStream& out) {
+int printLedgerCheck(common::Session& s, QTextStream& out, QTextStream& err) {
     bool ok = false;
     const auto diffs = checkLedger(s, &ok);
     if (!ok) {
-        out << "cannot read the ledger: " << s.db().errorText() << Qt::endl;
+        err << "cannot read the ledger: " << s.db().errorText() << Qt::endl;
         return -1;
     }
     for (const LedgerDifference& d : diffs)

@@ -89,8 +89,8 @@ class QTextStream;
 
 namespace stock {
 
-// Writes one line per difference and ends with "N differences"; returns N, or -1 when the
-// ledger could not be read.
-int printLedgerCheck(common::Session& s, QTextStream& out);
+// Writes one line per difference on out and ends with "N differences"; returns N. Returns -1
+// when the ledger could not be read, and says why on err.
+int printLedgerCheck(common::Session& s, QTextStream& out, QTextStream& err);
 
 } // namespace stock

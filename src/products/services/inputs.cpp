@@ -182,6 +182,9 @@ bool costLogNeeded(const std::optional<Input>& before, const Input& after) {
 
 namespace {
 
+// Characters prodcmp_log_costos.observ holds.
+constexpr qsizetype kCostRemarkWidth = 250;
+
 Sql inputColumns(const Input& in) {
     Sql q;
     q << "codi_prod=" << sql::text(in.code) << ", desc_prod=" << sql::text(in.description.trimmed())
@@ -222,8 +225,8 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
                            << (before ? leadingNumber(before->cost) : 0.0) << ","
                            << leadingNumber(input.cost) << "," << (before ? before->currency : 1)
                            << "," << input.currency << ",'M'," << sql::text(s.user.codUsuario)
-                           << ", curdate(), left(curtime(),5), " << sql::text(remark.trimmed())
-                           << ")")
+                           << ", curdate(), left(curtime(),5), "
+                           << sql::text(remark.trimmed().left(kCostRemarkWidth)) << ")")
                         .errorFlag();
         });
         if (done || !duplicate) break;

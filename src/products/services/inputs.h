@@ -89,9 +89,11 @@ common::Catalogue inputCatalogue(common::Session& s);
 bool costLogNeeded(const std::optional<Input>& before, const Input& after);
 
 // Writes a new (before empty) or changed input and, when its cost or currency changed, its cost
-// log row with the remark, in one unit of work. A new input whose code another user took in
-// the meantime gets the next free code of its subfamily (input.code tells which). Failures show
-// "Error:" and the server's text; nothing is written then.
+// log row with the remark, in one unit of work. The remark is trimmed and kept to what the log's
+// column holds (250 characters), as the remark window takes text of any length. A new input
+// whose code another user took in the meantime gets the next free code of its subfamily
+// (input.code tells which). Failures show "Error:" and the server's text; nothing is written
+// then.
 bool saveInput(common::Session& s, Input& input, const std::optional<Input>& before,
                const QString& remark);
 

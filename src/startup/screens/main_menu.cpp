@@ -297,7 +297,10 @@ void CONFIGMAIL(common::Session& s) {
     leave->setObjectName(QStringLiteral("btn_salir"));
     leave->setGeometry(210, 115, 80, 28);
 
-    if (const auto stored = readMailSettings(s)) {
+    const std::optional<MailSettings> stored = readMailSettings(s);
+    // No longer than the column that stores it.
+    address->setMaxLength(stored ? stored->logAddressWidth : MailSettings().logAddressWidth);
+    if (stored) {
         send->setChecked(stored->send);
         copy->setChecked(stored->copyToLog);
         address->setText(stored->logAddress);

@@ -8,7 +8,9 @@ std::optional<MailSettings> readMailSettings(common::Session& s) {
     sql::Result r =
         s.db().run("select desactivar_envios_mail, enviar_mail_log, mail_log from paramet limit 1");
     if (r.errorFlag() || r.rowCount() == 0) return std::nullopt;
-    return MailSettings{!r.value(1).toBool(), r.value(2).toBool(), r.value(3).trimmed()};
+    MailSettings m{!r.value(1).toBool(), r.value(2).toBool(), r.value(3).trimmed()};
+    m.logAddressWidth = r.fieldWidth(QStringLiteral("mail_log"), m.logAddressWidth);
+    return m;
 }
 
 // GRABARCONFIG: the company has one parameter row.

@@ -12,6 +12,7 @@ struct MailSettings {
     bool send = true;       // mail is not switched off
     bool copyToLog = false; // a blind copy of every mail goes to the log address
     QString logAddress;
+    int logAddressWidth = 60; // characters the stored log address holds
 };
 
 // Nothing when the row cannot be read or the company has none.

@@ -120,6 +120,17 @@ TEST_F(Inputs, CostChangesAreLoggedByTheirLeadingNumber) {
     EXPECT_EQ(r.value(2).toDouble(), 0);
 }
 
+TEST_F(Inputs, ALongCostRemarkKeepsWhatTheLogHolds) {
+    // The remark window takes any length; the log's column holds 250 characters.
+    const QString remark = QString(249, u'a') + QStringLiteral("ñ") + QString(60, u'z');
+    Input in = input(QStringLiteral("101000030"), QStringLiteral("5"));
+    ASSERT_TRUE(saveInput(*session, in, std::nullopt, QStringLiteral("  ") + remark));
+    sql::Result r = db().run("select observ from prodcmp_log_costos where cod_insumo='101000030'");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(1).trimmed(), remark.left(250));
+    EXPECT_EQ(count("select count(*) from prodcmp where codi_prod='101000030'"), 1);
+}
+
 TEST_F(Inputs, AnInputAndItsLogRowAreWrittenTogetherOrNotAtAll) {
     exec("rename table prodcmp_log_costos to prodcmp_log_away");
     Input in = input(QStringLiteral("101000020"), QStringLiteral("5"));

@@ -150,4 +150,17 @@ TEST_F(MainMenu, HotKeysReachTheMailOptionsWindowWhichOnlyItsButtonsClose) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(MainMenu, TheMailLogAddressTakesNoMoreThanItsColumnHolds) {
+    const QString address = QStringLiteral("registro.de.envios.del.sistema@") + QString(40, u'x') +
+                            QStringLiteral(".test");
+    script.type(QString(QStringLiteral("{click:chk_enviarMailLog}{set:txt_mailLog=") + address +
+                        QStringLiteral("}{click:btn_grabar}")));
+    startup::CONFIGMAIL(*session);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(ui.texts(QStringLiteral("infoBox")), QStringList());
+    sql::Result r = db().run("select enviar_mail_log, mail_log from paramet");
+    EXPECT_TRUE(r.value(1).toBool());
+    EXPECT_EQ(r.value(2).trimmed(), address.left(60));
+}
+
 } // namespace

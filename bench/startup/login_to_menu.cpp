@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     qint64 ms = 0;
     script.check([&] {
         ms = t.elapsed();
-        statements = s.db().statementCount();
+        statements = s.db().statementCount() + sql::kStatementsAtOpen;
     });
     script.type(u"{Esc}S");
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     startup::mainMenu(con, s, context);
 
     std::printf("login to the drawn main menu, link round trip %d ms: %llu statements, %lld ms "
-                "(connecting and selecting the schema included)\n",
+                "(connecting, its session settings and selecting the schema included)\n",
                 rtt, static_cast<unsigned long long>(statements), static_cast<long long>(ms));
     return 0;
 }

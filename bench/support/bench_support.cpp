@@ -38,7 +38,8 @@ SlowLink::~SlowLink() {
 
 std::unique_ptr<sql::Connection> SlowLink::connect(const QString& schema) const {
     auto db = std::make_unique<sql::Connection>();
-    if (!db->open(QStringLiteral("127.0.0.1"), m_settings.dbUser, m_settings.dbPassword, m_port) ||
+    if (!db->open(QStringLiteral("127.0.0.1"), m_settings.dbUser, m_settings.dbPassword, m_port,
+                  sql::LinkTimeouts{m_settings.connectTimeout, m_settings.linkTimeout}) ||
         !db->selectSchema(schema))
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db->peekErrorText()));
     return db;

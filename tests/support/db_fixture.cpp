@@ -187,7 +187,9 @@ struct LinkProxy::Process {
     QProcess process;
 };
 
-LinkProxy::LinkProxy(int cutAfter, int rttMs) : m_process(std::make_unique<Process>()) {
+LinkProxy::LinkProxy(int cutAfter, int rttMs) : LinkProxy(Options{cutAfter, -1, {}, rttMs}) {}
+
+LinkProxy::LinkProxy(const Options& options) : m_process(std::make_unique<Process>()) {
     {
         QTcpServer probe; // a free port
         probe.listen(QHostAddress::LocalHost, 0);
@@ -197,8 +199,15 @@ LinkProxy::LinkProxy(int cutAfter, int rttMs) : m_process(std::make_unique<Proce
     QStringList args{sourceDir() + QStringLiteral("/tests/support/link_proxy.py"),
                      QStringLiteral("--listen"), QString::number(m_port), QStringLiteral("--to"),
                      s.serverLocal + QLatin1Char(':') + QString::number(s.port)};
-    if (cutAfter >= 0) args << QStringLiteral("--cut-after") << QString::number(cutAfter);
-    if (rttMs > 0) args << QStringLiteral("--rtt-ms") << QString::number(rttMs);
+    // The relay counts every query, the ones sent while opening a connection too.
+    if (options.cutAfter >= 0)
+        args << QStringLiteral("--cut-after")
+             << QString::number(options.cutAfter + sql::kStatementsAtOpen);
+    if (options.stallAfter >= 0)
+        args << QStringLiteral("--stall-after")
+             << QString::number(options.stallAfter + sql::kStatementsAtOpen);
+    if (!options.stallOn.isEmpty()) args << QStringLiteral("--stall-on") << options.stallOn;
+    if (options.rttMs > 0) args << QStringLiteral("--rtt-ms") << QString::number(options.rttMs);
     m_process->process.start(QStringLiteral("python3"), args);
     if (!m_process->process.waitForReadyRead(10000))
         qFatal("link proxy did not start: %s",
@@ -210,11 +219,17 @@ LinkProxy::~LinkProxy() {
     m_process->process.waitForFinished(5000);
 }
 
+core::Settings LinkProxy::settings() const {
+    core::Settings s = testSettings();
+    s.serverLocal = QStringLiteral("127.0.0.1");
+    s.port = m_port;
+    return s;
+}
+
 std::unique_ptr<sql::Connection> LinkProxy::connect() const {
-    auto c = std::make_unique<sql::Connection>();
-    const core::Settings& s = testSettings();
-    if (c->open(QStringLiteral("127.0.0.1"), s.dbUser, s.dbPassword, m_port))
-        c->selectSchema(scratchSchema());
+    const core::Settings s = settings();
+    auto c = sql::connectTo(s, s.serverLocal);
+    if (c->isOpen()) c->selectSchema(scratchSchema());
     return c;
 }
 

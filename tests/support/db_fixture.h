@@ -62,16 +62,25 @@ protected:
 namespace testsupport {
 
 // A relay in front of the test server (tests/support/link_proxy.py) that can cut the link
-// before a chosen statement or slow it down.
+// before a chosen statement, freeze it, or slow it down. Statements are counted on each
+// connection as the program runs them (Connection::run), after the ones opening it sends.
 class LinkProxy {
 public:
-    // cutAfter < 0: never cut.
+    struct Options {
+        int cutAfter = -1;   // the link dies before statement cutAfter + 1; < 0: never
+        int stallAfter = -1; // the link freezes at statement stallAfter + 1; < 0: never
+        QString stallOn;     // the link freezes at the first statement with this text in it
+        int rttMs = 0;
+    };
     explicit LinkProxy(int cutAfter = -1, int rttMs = 0);
+    explicit LinkProxy(const Options& options);
     ~LinkProxy();
     LinkProxy(const LinkProxy&) = delete;
     LinkProxy& operator=(const LinkProxy&) = delete;
     unsigned port() const { return m_port; }
-    // A connection through the relay on the scratch schema.
+    // The test server's settings with the relay as the local server.
+    core::Settings settings() const;
+    // A connection through the relay on the scratch schema, with the timeouts of settings().
     std::unique_ptr<sql::Connection> connect() const;
 
 private:

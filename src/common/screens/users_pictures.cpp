@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -82,6 +83,17 @@ void picturesWindow(Session& s, const QString& login) {
         QObject::connect(save, &QPushButton::clicked, &dialog, [&s, &p, user] {
             if (p.chosen.isEmpty()) {
                 s.ui().stopBox(QStringLiteral("No se ha definido la imagen a grabar"));
+                return;
+            }
+            // Refused before it is read or sent: the server would drop a statement larger than
+            // it takes, and the connection with it.
+            const qint64 bytes = QFileInfo(p.chosen).size();
+            const qint64 largest = largestPicture(s, user, QString::fromLatin1(p.column));
+            if (largest > 0 && bytes > largest) {
+                s.ui().stopBox(QStringLiteral("La imagen (%1 KB) supera el máximo que acepta el "
+                                              "servidor (%2 KB)")
+                                   .arg((bytes + 1023) / 1024)
+                                   .arg(largest / 1024));
                 return;
             }
             const QString base64 = common::FILE2STR(p.chosen);

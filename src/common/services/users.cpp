@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace common::users {
 
 using sql::Sql;
@@ -121,12 +123,27 @@ std::optional<UserPictures> readPictures(Session& s, const QString& login) {
     return p;
 }
 
+namespace {
+
+Sql pictureUpdate(const QString& login, const QString& column, const QString& base64) {
+    return Sql("update usuarios set ") << sql::ident(column) << "=" << sql::text(base64)
+                                       << " where usuario=" << sql::text(login);
+}
+
+} // namespace
+
 bool storePicture(Session& s, const QString& login, const QString& column, const QString& base64) {
-    return sql::EJECUTA_SQL(s,
-                            Sql("update usuarios set ")
-                                << sql::ident(column) << "=" << sql::text(base64)
-                                << " where usuario=" << sql::text(login),
-                            false);
+    return sql::EJECUTA_SQL(s, pictureUpdate(login, column, base64), false);
+}
+
+qint64 largestPicture(Session& s, const QString& login, const QString& column) {
+    const qint64 maxStatement = s.db().maxStatementBytes();
+    if (maxStatement <= 0) return 0;
+    constexpr qint64 kColumnBytes = 16777215; // MEDIUMTEXT
+    // Base64 needs no escaping and is all ASCII: four characters for every three bytes.
+    const qint64 overhead = pictureUpdate(login, column, QString()).str().toUtf8().size();
+    const qint64 base64 = std::min(maxStatement - overhead, kColumnBytes);
+    return base64 > 0 ? base64 / 4 * 3 : 0;
 }
 
 const std::vector<PermissionSection>& permissionSections() {

@@ -61,6 +61,10 @@ struct UserPictures {
 std::optional<UserPictures> readPictures(Session& s, const QString& login);
 // Stores a picture (base64 text) in one of the picture columns, silently; false when it failed.
 bool storePicture(Session& s, const QString& login, const QString& column, const QString& base64);
+// The largest picture, in bytes of its file, that storePicture can store for the user in the
+// column: as much as one statement to the server and the column hold of its base64 text. 0 when
+// the server's limit could not be asked.
+qint64 largestPicture(Session& s, const QString& login, const QString& column);
 
 // A heading of the permission editor and the permissions under it, in the editor's order.
 struct PermissionSection {

@@ -3,6 +3,9 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +47,26 @@ TypeClass classify(const MYSQL_FIELD& f) {
 }
 
 constexpr unsigned kBinaryCharset = 63;
+
+// Seconds a side connection may wait for the server (see Connection::checkLinkLost).
+constexpr unsigned kSideTimeout = 3;
+
+// Statements up to this size are sent without asking the server's limit: every server takes them.
+constexpr qsizetype kUncheckedStatementBytes = qsizetype(1) << 20; // 1 MiB
+
+// A client handle for TCP with the link's timeouts. The client library waits for each read once,
+// for exactly its read timeout (it does not retry a timed-out read), so a silent link fails after
+// the link timeout and not a multiple of it.
+MYSQL* newHandle(LinkTimeouts timeouts) {
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) return nullptr;
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeouts.connect);
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &timeouts.link);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &timeouts.link);
+    return m;
+}
 
 // Parses the server's "YYYY-MM-DD"; the zero date and anything unreadable give an empty date.
 QDate parseDate(const char* s, unsigned long n) {
@@ -251,6 +274,8 @@ void Connection::close() {
         m_mysql = nullptr;
     }
     m_schema.clear();
+    m_threadId = 0;
+    m_maxStatementBytes = 0;
 }
 
 void Connection::fail(const QString& text, unsigned number) {
@@ -260,21 +285,24 @@ void Connection::fail(const QString& text, unsigned number) {
 }
 
 bool Connection::open(const QString& server, const QString& user, const QString& password,
-                      unsigned port) {
+                      unsigned port, LinkTimeouts timeouts) {
     close();
     m_server = server;
+    m_user = user;
+    m_password = password;
+    m_port = port;
+    m_timeouts = timeouts;
     m_localError.clear();
     m_localErrno = 0;
-    MYSQL* m = mysql_init(nullptr);
+    MYSQL* m = newHandle(timeouts);
     if (!m) {
         fail(QStringLiteral("Out of memory"), CR_OUT_OF_MEMORY);
         return false;
     }
-    const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned connectTimeout = 10;
-    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    // Part of the login: a session never runs a statement under the server's default mode.
+    const QByteArray init = QByteArrayLiteral("set session sql_mode='") + kSessionSqlMode + '\'';
+    mysql_options(m, MYSQL_INIT_COMMAND, init.constData());
 
     const QByteArray host = server.toUtf8();
     const QByteArray u = user.toUtf8();
@@ -289,11 +317,45 @@ bool Connection::open(const QString& server, const QString& user, const QString&
         return false;
     }
     m_mysql = m;
+    m_threadId = mysql_thread_id(m_mysql);
     MY_CHARSET_INFO cs;
     mysql_get_character_set_info(m_mysql, &cs);
     m_mbMaxLen = cs.mbmaxlen ? cs.mbmaxlen : 1;
     m_error = false;
     return true;
+}
+
+void Connection::checkLinkLost(qint64 waitedMs) {
+    const unsigned number = mysql_errno(m_mysql);
+    if (number != CR_SERVER_LOST && number != CR_SERVER_GONE_ERROR) return;
+    const quint64 thread = m_threadId;
+    m_threadId = 0;
+    // A link that closed was seen closing by the server too, which then ends the session itself;
+    // a link that went silent until the link timeout may never be (a dead route, a router on the
+    // way that dropped the connection), and then the server keeps the session, with its open
+    // transaction and the rows it locked, for as long as its idle timeout: hours, during which
+    // other users' writes to those rows wait and fail. So that session is ended here, from a
+    // short-lived side connection with the same account, ignoring any failure (the server may be
+    // out of reach too). Here rather than at the next reconnect: now is when other users are
+    // blocked, and a session id is only sure to be ours while the server that gave it keeps
+    // running; ids start again after a restart and every user shares the account, so a late
+    // kill could end someone else's session. A restart closes its links, which fail at once and
+    // so never come here. The side connection's own waits are short: the statement has already
+    // failed after the full link timeout.
+    // (Most of the timeout: a timed-out wait may end a little early of the clock measured here.)
+    if (thread == 0 || m_timeouts.link == 0 || waitedMs < qint64(m_timeouts.link) * 900) return;
+    const unsigned sideTimeout = std::clamp(m_timeouts.connect, 1U, kSideTimeout);
+    MYSQL* side = newHandle({sideTimeout, sideTimeout});
+    if (!side) return;
+    const QByteArray host = m_server.toUtf8();
+    const QByteArray u = m_user.toUtf8();
+    const QByteArray p = m_password.toUtf8();
+    if (mysql_real_connect(side, host.constData(), u.constData(), p.constData(), nullptr, m_port,
+                           nullptr, 0)) {
+        const QByteArray kill = QByteArrayLiteral("kill ") + QByteArray::number(thread);
+        mysql_real_query(side, kill.constData(), static_cast<unsigned long>(kill.size()));
+    }
+    mysql_close(side);
 }
 
 bool Connection::selectSchema(const QString& name) {
@@ -303,9 +365,12 @@ bool Connection::selectSchema(const QString& name) {
         return false;
     }
     m_localError.clear();
+    QElapsedTimer waited;
+    waited.start();
     if (mysql_select_db(m_mysql, name.toUtf8().constData()) != 0) {
         m_error = true;
         m_schema.clear();
+        checkLinkLost(waited.elapsed());
         return false;
     }
     m_error = false;
@@ -338,6 +403,16 @@ void Connection::rollbackKeepingError() {
     if (hadError) fail(text, number);
 }
 
+qint64 Connection::maxStatementBytes() {
+    if (m_maxStatementBytes > 0 || !m_mysql) return m_maxStatementBytes;
+    Result r = run("select @@max_allowed_packet");
+    if (r.errorFlag()) return 0;
+    // A statement travels as one command: a byte of its own before the text, and the server
+    // refuses a command that reaches max_allowed_packet.
+    m_maxStatementBytes = r.value(1).toInt() - 2;
+    return m_maxStatementBytes;
+}
+
 Result Connection::run(const Sql& statement) {
     Result r;
     r.m_statement = statement.str();
@@ -362,13 +437,32 @@ Result Connection::run(const Sql& statement) {
         m_localErrno = CR_UNKNOWN_ERROR;
         return failed(m_localError);
     }
+    if (text.size() > kUncheckedStatementBytes) {
+        const qint64 max = maxStatementBytes();
+        if (max > 0 && text.size() > max) {
+            m_localError = QStringLiteral("Statement of %1 bytes is larger than the server "
+                                          "accepts (%2 bytes)")
+                               .arg(text.size())
+                               .arg(max);
+            m_localErrno = CR_NET_PACKET_TOO_LARGE;
+            return failed(m_localError);
+        }
+    }
+    // The library's own failure: its text, after ending the server session of a lost link.
+    QElapsedTimer waited;
+    auto libraryFailed = [&] {
+        const QString error = QString::fromUtf8(mysql_error(m_mysql));
+        checkLinkLost(waited.elapsed());
+        return failed(error);
+    };
     ++m_statements;
+    waited.start();
     if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-        return failed(QString::fromUtf8(mysql_error(m_mysql)));
+        return libraryFailed();
 
     MYSQL_RES* res = mysql_store_result(m_mysql);
     if (!res) {
-        if (mysql_field_count(m_mysql) != 0) return failed(QString::fromUtf8(mysql_error(m_mysql)));
+        if (mysql_field_count(m_mysql) != 0) return libraryFailed();
         // insert, update, delete: no rows
         m_affected = static_cast<qint64>(mysql_affected_rows(m_mysql));
         const my_ulonglong id = mysql_insert_id(m_mysql);

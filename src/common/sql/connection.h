@@ -19,6 +19,26 @@ class Result;
 // Server error numbers callers act on.
 constexpr unsigned kErrorDuplicateKey = 1062;
 
+// The sql_mode of every session the program opens, whatever the server's default: values that do
+// not fit their column (too long, out of range, not a number or a date, a character the column
+// cannot hold) and divisions by zero in a write are errors, never silent changes. Empty dates are
+// stored as the zero date, so the zero date stays allowed, and grouping follows the server's
+// older, looser rule. Every table is InnoDB, so strict transactional tables are strict for all.
+inline constexpr char kSessionSqlMode[] =
+    "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
+
+// Statements a connection sends while it is opened (the session's settings above). They are not
+// counted by Connection::statementCount().
+constexpr int kStatementsAtOpen = 1;
+
+// How long the link may take, in seconds: to connect, and for each read of an answer or write of
+// a statement. A statement whose answer does not come within the link timeout fails as a lost
+// connection. 0: no limit of our own.
+struct LinkTimeouts {
+    unsigned connect = 10;
+    unsigned link = 60;
+};
+
 // One column of a result, as the client library reports it.
 struct Field {
     QString name;
@@ -125,10 +145,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects over TCP without a default schema. On failure the handle stays empty and the
-    // error flag is set.
+    // Connects over TCP without a default schema, with the link timeouts, and sets the session's
+    // sql_mode. On failure the handle stays empty and the error flag is set.
     bool open(const QString& server, const QString& user, const QString& password,
-              unsigned port = 3306);
+              unsigned port = 3306, LinkTimeouts timeouts = {});
     void close();
     bool isOpen() const { return m_mysql != nullptr; }
     const QString& server() const { return m_server; }
@@ -137,8 +157,20 @@ public:
     const QString& schema() const { return m_schema; }
 
     // Runs one statement. An invalid statement (a name that failed its check) is not sent: it
-    // fails like a statement the server refused.
+    // fails like a statement the server refused; nor is one larger than the server takes
+    // (CR_NET_PACKET_TOO_LARGE), which would cost the connection.
+    //
+    // When the link is lost during a statement (it closed, or went silent for the link timeout),
+    // the statement fails, and so does every later one, at once, until the connection is opened
+    // again. The server session behind a link that went silent is ended from a side connection,
+    // so that its open transaction is rolled back and its row locks freed even when the server
+    // never learns that the link died.
     Result run(const Sql& statement);
+
+    // The largest statement, in bytes of UTF-8, the server accepts (its max_allowed_packet less
+    // the packet's own overhead). Asked of the server once per connection, the first time it is
+    // needed; 0 when it could not be asked.
+    qint64 maxStatementBytes();
 
     bool errorFlag() const { return m_error; }
     // "No connection to server" without a handle, else the client library's last error text.
@@ -159,14 +191,26 @@ public:
     // Statements sent to the server since the connection was made.
     quint64 statementCount() const { return m_statements; }
 
+    // The server's id of this connection's session; 0 without one, or once its link is lost.
+    quint64 threadId() const { return m_threadId; }
+
     // The client handle, for benchmarks that compare against the bare library.
     st_mysql* handle() const { return m_mysql; }
 
 private:
     void fail(const QString& text, unsigned number);
+    // After a failure of the client library in a statement that waited so long: ends the server
+    // session left behind by a link that went silent.
+    void checkLinkLost(qint64 waitedMs);
 
     st_mysql* m_mysql = nullptr;
     QString m_server;
+    QString m_user;
+    QString m_password;
+    unsigned m_port = 0;
+    LinkTimeouts m_timeouts;
+    quint64 m_threadId = 0;
+    qint64 m_maxStatementBytes = 0; // 0: not asked yet
     QString m_schema;
     bool m_error = false;
     QString m_localError; // set when the failure came from this layer, not the library

@@ -94,7 +94,8 @@ QString DATATOSQL(const QString& text) {
 
 std::unique_ptr<Connection> connectTo(const core::Settings& settings, const QString& server) {
     auto c = std::make_unique<Connection>();
-    c->open(server, settings.dbUser, settings.dbPassword, settings.port);
+    c->open(server, settings.dbUser, settings.dbPassword, settings.port,
+            LinkTimeouts{settings.connectTimeout, settings.linkTimeout});
     return c;
 }
 

@@ -45,7 +45,8 @@ QString DATATOSQL(const QString& text);
 bool RECONECTAR(common::Session& s, const QString& server, const QString& schema,
                 bool announce = true);
 
-// Opens a connection with the installation's account (no progress window, no messages).
+// Opens a connection with the installation's account and the link timeouts of the settings (no
+// progress window, no messages).
 std::unique_ptr<Connection> connectTo(const core::Settings& settings, const QString& server);
 
 } // namespace sql

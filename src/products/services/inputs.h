@@ -91,7 +91,8 @@ common::Catalogue inputCatalogue(common::Session& s);
 bool costLogNeeded(const std::optional<Input>& before, const Input& after);
 
 // Writes a new (before empty) or changed input and, when its cost or currency changed, its cost
-// log row with the remark, in one unit of work. A new input whose code another user took in
+// log row with the remark, in one unit of work. A cost or remark the log cannot hold as typed is
+// refused with a message before anything is written. A new input whose code another user took in
 // the meantime gets the next free code of its subfamily (input.code tells which). Failures show
 // "Error:" and the server's text; nothing is written then.
 bool saveInput(common::Session& s, Input& input, const std::optional<Input>& before,

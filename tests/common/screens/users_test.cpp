@@ -405,4 +405,43 @@ TEST_F(UsersScreen, PicturesAreStoredAndShownFromASafeFileName) {
     EXPECT_FALSE(QImage(shown).isNull());
 }
 
+TEST_F(UsersScreen, APictureLargerThanTheServerTakesIsRefusedBeforeItIsSent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    session->settings().workDir = dir.path();
+    const QString login = QStringLiteral("ut_bravo");
+    const qint64 largest =
+        common::users::largestPicture(*session, login, QStringLiteral("imagen_usuario"));
+    ASSERT_GT(largest, 0);
+    // One byte over the limit, then the largest there is.
+    const QString over = dir.filePath(QStringLiteral("grande.jpg"));
+    const QString fits = dir.filePath(QStringLiteral("justa.jpg"));
+    for (const auto& [file, bytes] : {std::pair{over, largest + 1}, std::pair{fits, largest}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(bytes, '\xd8')), bytes);
+    }
+    const quint64 before = db().statementCount();
+    for (const QString& file : {over, fits})
+        script.type(u"{click:btn_imagenUsuario}")
+            .type(QString(QStringLiteral("{set:fileNameEdit=") + file + QStringLiteral("}{Enter}")))
+            .type(u"{click:btn_grabarUsuario}");
+    script.type(u"{click:btn_salir}");
+    common::users::picturesWindow(*session, login);
+
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+              QStringList{QStringLiteral("La imagen (%1 KB) supera el máximo que acepta el "
+                                         "servidor (%2 KB)")
+                              .arg((largest + 1 + 1023) / 1024)
+                              .arg(largest / 1024)});
+    EXPECT_EQ(ui.texts(QStringLiteral("infoBox")), strings({"Imagen grabada correctamente"}));
+    // The window's read and the one update: the refused picture sent nothing, and the session
+    // went on.
+    EXPECT_EQ(db().statementCount(), before + 2);
+    sql::Result stored = db().run(
+        "select length(imagen_usuario), imagen_firma from usuarios where usuario='ut_bravo'");
+    EXPECT_EQ(stored.value(1).toInt(), (largest + 2) / 3 * 4);
+    EXPECT_EQ(stored.value(2).trimmed(), QString());
+}
+
 } // namespace

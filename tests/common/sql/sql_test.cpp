@@ -2,6 +2,7 @@
 #include "common/sql/transaction.h"
 #include "support/db_fixture.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 using namespace sql;
@@ -272,6 +273,148 @@ TEST_F(SqlLayer, ReconnectReplacesTheConnectionAndAnnounces) {
     // The password never shows in what the user sees.
     for (const QString& line : ui.lines())
         EXPECT_FALSE(line.contains(s.dbPassword));
+}
+
+TEST_F(SqlLayer, AStatementLargerThanTheServerTakesIsRefusedWithoutSendingIt) {
+    // Checked only above a size every server takes: no question to the server for the rest.
+    quint64 before = db().statementCount();
+    exec("select 1");
+    EXPECT_EQ(db().statementCount(), before + 1);
+
+    // The limit is asked of the server once for the connection.
+    before = db().statementCount();
+    const qint64 max = db().maxStatementBytes();
+    ASSERT_GT(max, 1024 * 1024);
+    EXPECT_EQ(db().maxStatementBytes(), max);
+    EXPECT_EQ(db().statementCount(), before + 1);
+    // The largest statement is sent; one byte more is refused here, and the connection goes on
+    // working.
+    const auto ofSize = [](qint64 bytes) {
+        const QString head = QStringLiteral("select length('");
+        const QString tail = QStringLiteral("')");
+        return Sql::trusted(head + QString(bytes - head.size() - tail.size(), u'a') + tail);
+    };
+    before = db().statementCount();
+    Result largest = db().run(ofSize(max));
+    ASSERT_FALSE(largest.errorFlag()) << largest.errorText().toStdString();
+    EXPECT_EQ(largest.value(1).toInt(), max - 17);
+    largest.release();
+    Result over = db().run(ofSize(max + 1));
+    EXPECT_EQ(db().statementCount(), before + 1);
+    EXPECT_TRUE(over.errorFlag());
+    EXPECT_EQ(db().lastErrorNumber(), unsigned(CR_NET_PACKET_TOO_LARGE));
+    EXPECT_EQ(over.errorText(), QStringLiteral("Statement of %1 bytes is larger than the server "
+                                               "accepts (%2 bytes)")
+                                    .arg(max + 1)
+                                    .arg(max));
+    EXPECT_EQ(db().run("select 2").value(1).toInt(), 2);
+    // A statement of multibyte characters is measured in bytes.
+    EXPECT_TRUE(db().run(Sql("select ") << text(QString(max / 2, QChar(0xF1)))).errorFlag());
+    EXPECT_EQ(db().lastErrorNumber(), unsigned(CR_NET_PACKET_TOO_LARGE));
+}
+
+// The server's default sql_mode, set for the test and restored however it ends. Other test
+// programs share the server, so it is changed only for as long as a connection takes to open.
+class ServerDefaultMode {
+public:
+    explicit ServerDefaultMode(const QString& mode) {
+        m_previous = m_admin->run("select @@global.sql_mode").value(1).trimmed();
+        Result set = m_admin->run(Sql("set global sql_mode=") << text(mode));
+        EXPECT_FALSE(set.errorFlag()) << set.errorText().toStdString();
+    }
+    ~ServerDefaultMode() { restore(); }
+    ServerDefaultMode(const ServerDefaultMode&) = delete;
+    ServerDefaultMode& operator=(const ServerDefaultMode&) = delete;
+    void restore() {
+        if (m_previous.isNull()) return;
+        Result r = m_admin->run(Sql("set global sql_mode=") << text(m_previous));
+        EXPECT_FALSE(r.errorFlag()) << r.errorText().toStdString();
+        m_previous = QString();
+    }
+
+private:
+    std::unique_ptr<Connection> m_admin =
+        connectTo(testsupport::testSettings(), testsupport::testSettings().serverLocal);
+    QString m_previous;
+};
+
+class SessionMode : public DbTest {
+protected:
+    void TearDown() override {
+        if (m_serverMode) m_serverMode->restore();
+        DbTest::TearDown();
+    }
+    std::optional<ServerDefaultMode> m_serverMode;
+};
+
+TEST_F(SessionMode, IsTheProgramsWhateverTheServersDefault) {
+    // MySQL 8's defaults: no zero dates, full group by.
+    m_serverMode.emplace(QStringLiteral("ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,"
+                                        "NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+                                        "NO_ENGINE_SUBSTITUTION"));
+    auto c = connectTo(testsupport::testSettings(), testsupport::testSettings().serverLocal);
+    m_serverMode->restore();
+    ASSERT_TRUE(c->isOpen()) << c->peekErrorText().toStdString();
+    ASSERT_TRUE(c->selectSchema(testsupport::scratchSchema()));
+    EXPECT_EQ(c->run("select @@session.sql_mode").value(1).trimmed(),
+              QString::fromLatin1(kSessionSqlMode));
+
+    auto ok = [&](const Sql& statement) {
+        Result r = c->run(statement);
+        EXPECT_FALSE(r.errorFlag())
+            << statement.str().toStdString() << ": " << r.errorText().toStdString();
+        return r;
+    };
+    ok("create temporary table t_mode (id int primary key, codigo char(9), nombre varchar(20), "
+       "fecha date not null, cantidad decimal(12,2)) engine=InnoDB");
+    // An empty date is written as the zero date, and read back as an empty date.
+    ok(Sql("insert into t_mode values (1, 'A', 'UNO', ")
+       << date(QDate()) << ", 2), (2, 'A', 'UNO', " << date(QDate(2024, 3, 1))
+       << ", 3), (3, 'B', 'DOS', " << date(QDate()) << ", 4)");
+    Result empty = ok(Sql("select fecha from t_mode where fecha=") << date(QDate()));
+    EXPECT_EQ(empty.rowCount(), 2);
+    EXPECT_EQ(empty.value(1), Value::date(QDate()));
+    // A total by code that shows the name of the code beside it, not grouped by.
+    Result totals = ok("select codigo, nombre, sum(cantidad) from t_mode group by codigo "
+                       "order by codigo");
+    ASSERT_EQ(totals.rowCount(), 2);
+    EXPECT_EQ(totals.value(2).trimmed(), QStringLiteral("UNO"));
+    EXPECT_EQ(totals.value(3).toDouble(), 5.0);
+}
+
+TEST_F(SessionMode, AValueThatDoesNotFitIsAnErrorNotAChange) {
+    exec("create temporary table t_fit (v varchar(10), l varchar(10) character set latin1, "
+         "d decimal(6,2), n int, f date) engine=InnoDB");
+    struct Case {
+        const char* what;
+        Sql statement;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a text one character longer than its column",
+         Sql("insert into t_fit (v) values (") << text(QStringLiteral("ABCDEFGHIJK")) << ")",
+         "Data too long"},
+        {"a number beyond the column's range",
+         Sql("insert into t_fit (d) values (") << 12345.5 << ")", "Out of range"},
+        {"a character the column's character set lacks",
+         Sql("insert into t_fit (l) values (")
+             << text(QStringLiteral("caf\u00e9 \U0001F600")) << ")",
+         "Incorrect string value"},
+        {"empty text as a number", Sql("insert into t_fit (n) values ('')"), "Incorrect integer"},
+        {"empty text as a date", Sql("insert into t_fit (f) values ('')"), "Incorrect date"},
+        {"a division by zero", Sql("insert into t_fit (n) values (1/0)"), "Division by 0"},
+        {"a change that overflows the column", Sql("update t_fit set d=d*100"), "Out of range"},
+    };
+    exec("insert into t_fit (v, d) values ('keep', 9999.99)");
+    for (const Case& c : cases) {
+        Result r = db().run(c.statement);
+        EXPECT_TRUE(r.errorFlag()) << c.what;
+        EXPECT_TRUE(r.errorText().contains(QString::fromLatin1(c.error))) << c.what;
+    }
+    Result kept = db().run("select count(*), max(v), max(d) from t_fit");
+    EXPECT_EQ(kept.value(1).toInt(), 1);
+    EXPECT_EQ(kept.value(2).trimmed(), QStringLiteral("keep"));
+    EXPECT_EQ(kept.value(3).toDouble(), 9999.99);
 }
 
 } // namespace

@@ -120,6 +120,21 @@ TEST_F(Inputs, CostChangesAreLoggedByTheirLeadingNumber) {
     EXPECT_EQ(r.value(2).toDouble(), 0);
 }
 
+TEST_F(Inputs, ARemarkLongerThanTheLogHoldsIsRefusedWithNothingWritten) {
+    // The log's column holds 250 characters; "ñ" is one of them.
+    const QString remark = QString(249, u'a') + QStringLiteral("ñ");
+    Input in = input(QStringLiteral("101000030"), QStringLiteral("5"));
+    EXPECT_FALSE(saveInput(*session, in, std::nullopt, remark + QLatin1Char('z')));
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+              QStringList{QStringLiteral("Observaciones: admite hasta 250 caracteres (tiene 251)")});
+    EXPECT_EQ(count("select count(*) from prodcmp where codi_prod='101000030'"), 0);
+    // Blanks around it do not count, and a full column is kept whole.
+    ASSERT_TRUE(saveInput(*session, in, std::nullopt, QStringLiteral("  ") + remark + u' '));
+    sql::Result r = db().run("select observ from prodcmp_log_costos where cod_insumo='101000030'");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(1).trimmed(), remark);
+}
+
 TEST_F(Inputs, AnInputAndItsLogRowAreWrittenTogetherOrNotAtAll) {
     // The log's columns are known from before, so the input's own insert runs first.
     ASSERT_TRUE(session->columns.column(db(), QStringLiteral("prodcmp_log_costos"),

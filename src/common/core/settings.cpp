@@ -159,6 +159,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* error) {
     s.mailSenderName = str("mail/sender_name");
     s.mailPassword = rawValue(ini, QStringLiteral("mail/password"));
     s.mailCaFile = str("mail/ca_file");
+    s.mailTransferSupervisor = str("mail/transfer_supervisor");
     s.movementCode = str("stock/movement_code");
     s.workDir = str("paths/workdir", QDir::currentPath());
     if (Fault fault = readCompanies(ini, path, s)) return fail(*fault);

@@ -33,6 +33,8 @@ struct Settings {
     QString mailSenderName;
     QString mailPassword;
     QString mailCaFile;
+    // Who is told of a transfer accepted with more than its order notes asked for.
+    QString mailTransferSupervisor;
 
     QString movementCode;
 

@@ -2,6 +2,7 @@
 
 #include "common/console/console.h"
 #include "common/screens/entries.h"
+#include "products/screens/currencies_screen.h"
 #include "products/screens/inputs_screen.h"
 
 namespace products {
@@ -14,6 +15,7 @@ void registerScreens(common::ScreenRegistry& screens) {
     screens.addHelpList(QStringLiteral("INSUMO"), [](console::Console& con, common::Session& s) {
         ORVAN_INSUMOS(con, s, true);
     });
+    screens.add(entries::ORVAN_MONEDAS, ORVAN_MONEDAS);
 }
 
 } // namespace products

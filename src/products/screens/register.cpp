@@ -5,6 +5,7 @@
 #include "products/screens/classification_screen.h"
 #include "products/screens/currencies_screen.h"
 #include "products/screens/inputs_screen.h"
+#include "products/screens/replenishment_windows.h"
 
 namespace products {
 
@@ -17,6 +18,12 @@ void registerScreens(common::ScreenRegistry& screens) {
         ORVAN_INSUMOS(con, s, true);
     });
     screens.add(entries::ORVAN_MONEDAS, ORVAN_MONEDAS);
+    screens.add(entries::CONFIGINSUMO,
+                [](console::Console&, common::Session& s, const QString& code,
+                   const QString& description, const QString& unit, bool style,
+                   const QString& titleSuffix, bool group) {
+                    return CONFIGINSUMO(s, code, description, unit, style, titleSuffix, group);
+                });
 
     // The classification lists, each from its first level; from the menus they only maintain.
     const std::pair<const entries::ClassificationList*, Level> lists[] = {

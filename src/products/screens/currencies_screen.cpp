@@ -59,19 +59,22 @@ bool positive(console::Form& f, const QString& field) {
     return f.number(field) > 0;
 }
 
-// The form that edits a rate in place on its line; the rate typed, or nothing after Esc or
-// when nothing changed.
-std::optional<Rate> editRateInPlace(console::Console& con, int row, int col, const Rate& was) {
+// The form that edits a rate in place on its line, starting from what was typed last; the rate
+// typed, or nothing after Esc or when it is the row's own.
+std::optional<Rate> editRateInPlace(console::Console& con, int row, int col, const Rate& start,
+                                    const Rate& was) {
     console::Form form(con);
-    form.date(QStringLiteral("FECHA"), row, col, QString(), was.date)
+    form.date(QStringLiteral("FECHA"), row, col, QString(), start.date)
         .at(row, col)
         .check([](console::Form& f) { return f.date(QStringLiteral("FECHA")).isValid(); });
-    form.number(QStringLiteral("CAMBIO"), row, col + 12, QString(), was.value,
+    form.number(QStringLiteral("CAMBIO"), row, col + 12, QString(), start.value,
                 QStringLiteral("@E 999,999,999.99"))
         .at(row, col + 12)
         .check([](console::Form& f) { return positive(f, QStringLiteral("CAMBIO")); });
-    if (!form.run() || !form.changed()) return std::nullopt;
-    return Rate{form.date(QStringLiteral("FECHA")), form.number(QStringLiteral("CAMBIO"))};
+    if (!form.run()) return std::nullopt;
+    const Rate typed{form.date(QStringLiteral("FECHA")), form.number(QStringLiteral("CAMBIO"))};
+    if (typed.date == was.date && typed.value == was.value) return std::nullopt;
+    return typed;
 }
 
 // The "<Nuevo>" box; the rate typed, or nothing after Esc.
@@ -173,9 +176,11 @@ void rateList(console::Console& con, common::Session& s, qint64 code) {
         if (e.key == console::key::Enter && e.entry > 0) {
             if (!common::SISTEMA_PERMITE(s, perm::acc_add_monedas)) return Reply::Continue;
             Rate& was = rates[std::size_t(e.entry - 1)];
+            // A refused rate comes back as it was typed.
+            Rate start = was;
             for (;;) {
                 const std::optional<Rate> typed =
-                    editRateInPlace(con, pl.screenRow(), listLeft, was);
+                    editRateInPlace(con, pl.screenRow(), listLeft, start, was);
                 if (!typed) break;
                 const Write w = changeRate(s, code, was, *typed);
                 if (w == Write::Done) {
@@ -183,6 +188,7 @@ void rateList(console::Console& con, common::Session& s, qint64 code) {
                     pl.setLine(e.entry, rateLine(was));
                 }
                 if (w != Write::Refused) break;
+                start = *typed;
             }
             return Reply::Rebuild;
         }

@@ -83,14 +83,15 @@ TEST_F(CurrencyScreens, RatesAreAddedAndEditedInPlaceNewestFirst) {
         EXPECT_EQ(line(0), QStringLiteral("15/03/2026          975,50"));
         EXPECT_EQ(line(1), QStringLiteral("01/02/2026          940,00"));
     });
-    // Another rate's date is refused by the key and the form comes back; the own date is kept
-    // with a new rate.
+    // Another rate's date is refused by the key and the form comes back as typed; the own date
+    // is kept with the new rate.
     script.type(u"{Down}{Down}{Enter}01022026{Enter}951{Enter}");
     script.check([&] {
         EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
                   QStringList{QStringLiteral("ERROR: Fecha ya existe")});
+        EXPECT_EQ(con.text(first + 2, 53, 10), QStringLiteral("01/02/2026"));
     });
-    script.type(u"05012026{Enter}951{Enter}");
+    script.type(u"05012026{Enter}{Enter}");
     script.check([&] { EXPECT_EQ(line(2), QStringLiteral("05/01/2026          951,00")); });
     script.type(u"{Esc}");
     rateList(con, *session, 2);

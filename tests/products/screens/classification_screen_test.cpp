@@ -98,4 +98,29 @@ TEST_F(ClassificationScreens, ANewRowTakesItsRemarksAsTypedAndRefusesATakenCode)
     EXPECT_EQ(count("select count(*) from procesos"), 2);
 }
 
+TEST_F(ClassificationScreens, AFamilyRefusesItsReservedCodeAndTakesOneMirrorOnly) {
+    // "0" is the reserved code and "X" no state; with a product mirror the input mirror is not
+    // asked.
+    script.type(u"{Ins}0{Enter}");
+    script.check([&] { EXPECT_EQ(con.text(9, 32, 1), QStringLiteral("0")); });
+    script.type(u"{Home}D{Enter}Bloques{Enter}X{Enter}");
+    script.check(
+        [&] { EXPECT_EQ(count("select count(*) from familias where codi_familia='D'"), 0); });
+    script.type(u"{Home}T{Enter}A{Enter}{Ctrl+W}");
+    script.check([&] {
+        EXPECT_EQ(column("select concat(descripcion,'|',tipo_estado,'|',codi_espejo,'|',"
+                         "codi_espejo_insumos) from familias where codi_familia='D'"),
+                  QStringLiteral("Bloques|T|A|"));
+    });
+    // F9 shows every family with its subfamilies and their kinds.
+    script.type(u"{F9}{Esc}");
+    runClassification(con, *session, Level::Family, {});
+    EXPECT_TRUE(script.finished());
+    const QStringList shown = ui.texts(QStringLiteral("textViewer"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral(
+        "- Archivo de Familias y SubFamilias -\nA - Ladrillos\n    01 (F) - Macizos\n")))
+        << shown.first().toStdString();
+}
+
 } // namespace

@@ -361,7 +361,8 @@ CREATE TABLE tablas (
   nombre_tab VARCHAR(40) NOT NULL DEFAULT '',
   valor_tab INT NOT NULL DEFAULT 0,
   KEY ix_tablas_codigo (tipo_tabla, codigo_tab),
-  KEY ix_tablas_codi (tipo_tabla, codi_tabla)
+  KEY ix_tablas_codi (tipo_tabla, codi_tabla),
+  UNIQUE KEY uk_tablas_codigo (tipo_tabla, codigo_tab, codi_tabla)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- exchange rates: local currency units per unit of the currency, from fecha_c on
@@ -369,7 +370,7 @@ CREATE TABLE cambios (
   codigo_c INT NOT NULL DEFAULT 0,
   fecha_c DATE NOT NULL DEFAULT '0000-00-00',
   valor_c DECIMAL(14,2) NOT NULL DEFAULT 0,
-  KEY ix_cambios_moneda (codigo_c, fecha_c),
+  UNIQUE KEY uk_cambios_moneda (codigo_c, fecha_c),
   KEY ix_cambios_fecha (fecha_c)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The upgrade script on a fresh schema (twice: nothing changes) and on an old-style schema
-# (MyISAM, no unique key, duplicate balance rows): afterwards InnoDB, keyed, one row per key.
+# The upgrade scripts on a fresh schema (twice: nothing changes) and on an old-style schema
+# (MyISAM, no unique keys, duplicate balance and rate rows): afterwards InnoDB, keyed, one row per key.
 set -euo pipefail
 root="$1"
 scratch="${2:-t_upgrade}" # the scratch schema, one per checkout
@@ -14,8 +14,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 db -e "drop database if exists ${scratch}; create database ${scratch}"
 db ${scratch} <"$root/db/schema/company.sql"
 before="$(db -e "select table_name, index_name, column_name from information_schema.statistics where table_schema='${scratch}' order by 1,2,3" | md5sum)"
+upgrade() { for f in "$root"/db/upgrade/*.sql; do db --show-warnings ${scratch} <"$f" 2>&1; done; }
 for _ in 1 2; do
-  out="$(db --show-warnings ${scratch} <"$root/db/upgrade/001_keys_and_engine.sql" 2>&1)"
+  out="$(upgrade)"
   [ -z "$out" ] || fail "upgrade printed: $out"
 done
 after="$(db -e "select table_name, index_name, column_name from information_schema.statistics where table_schema='${scratch}' order by 1,2,3" | md5sum)"
@@ -27,7 +28,18 @@ db ${scratch} -e "drop table stock_bodegas;
     codi_prod varchar(9) not null default '', codi_form varchar(3) not null default '',
     stock decimal(16,4) not null default 0) engine=MyISAM default charset=latin1;
   insert into stock_bodegas values (1,'I','INS000001','',5),(1,'I','INS000001','   ',7),(2,'I','INS000001','',1);"
-db ${scratch} <"$root/db/upgrade/001_keys_and_engine.sql"
+# Rates: an exact duplicate pair and a pair that differs in the rate, without the unique key.
+db ${scratch} -e "drop table cambios;
+  create table cambios (codigo_c int not null default 0, fecha_c date not null default '0000-00-00',
+    valor_c decimal(14,2) not null default 0, key ix_cambios_moneda (codigo_c, fecha_c)) engine=MyISAM;
+  insert into cambios values (2,'2026-01-05',950),(2,'2026-01-05',950),(2,'2026-02-01',940),
+    (2,'2026-02-01',945),(3,'2026-02-01',1);"
+# A classification table of an old installation: no primary key, a code given twice.
+db ${scratch} -e "drop table procesos;
+  create table procesos (codi_proceso char(1) not null default '', nombre_proceso varchar(40) not null default '',
+    observaciones text not null default '') engine=MyISAM default charset=latin1;
+  insert into procesos values ('A','Prensado',''),('A','Prensado',''),('B','Horneado','');"
+upgrade >/dev/null
 engine="$(db -e "select engine from information_schema.tables where table_schema='${scratch}' and table_name='stock_bodegas'")"
 [ "$engine" = "InnoDB" ] || fail "stock_bodegas is $engine"
 rows="$(db ${scratch} -e "select numero_bod, stock from stock_bodegas order by numero_bod")"
@@ -35,5 +47,18 @@ rows="$(db ${scratch} -e "select numero_bod, stock from stock_bodegas order by n
 if db ${scratch} -e "insert into stock_bodegas values (2,'I','INS000001','',1)" 2>/dev/null; then
   fail "duplicate balance row accepted after upgrade"
 fi
+rates="$(db ${scratch} -e "select codigo_c, fecha_c, valor_c from cambios order by 1,2")"
+[ "$rates" = "$(printf '2\t2026-01-05\t950.00\n2\t2026-02-01\t945.00\n3\t2026-02-01\t1.00')" ] ||
+  fail "rates after merge: $rates"
+if db ${scratch} -e "insert into cambios values (3,'2026-02-01',2)" 2>/dev/null; then
+  fail "second rate of a currency on one date accepted after upgrade"
+fi
+procs="$(db ${scratch} -e "select codi_proceso, count(*) from procesos group by 1")"
+[ "$procs" = "$(printf 'A\t1\nB\t1')" ] || fail "processes after merge: $procs"
+if db ${scratch} -e "insert into procesos values ('B','Otro','')" 2>/dev/null; then
+  fail "process code accepted twice after upgrade"
+fi
+keys="$(db -e "select index_name from information_schema.statistics where table_schema='${scratch}' and table_name='cambios' and index_name like '%moneda' group by 1")"
+[ "$keys" = "uk_cambios_moneda" ] || fail "cambios keys: $keys"
 db -e "drop database ${scratch}"
 echo "upgrade: ok"

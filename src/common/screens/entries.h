@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 // The entry functions of the program's screens, as menus and other screens call them through
 // the registry. The subsystem that builds a screen registers it under the entry declared here;
@@ -30,8 +31,20 @@ inline constexpr Screen<void(QString code, QString description, bool editable)>
     ORVAN_FORMULASERVICIOS{"ORVAN_FORMULASERVICIOS"};
 inline constexpr Screen<void()> ORVAN_CALC_COSTOS{"ORVAN_CALC_COSTOS"};
 inline constexpr Screen<void()> ORVAN_MONEDAS{"ORVAN_MONEDAS"};
-inline constexpr Screen<void(QString inputFamily, QString productFamily, bool selection,
-                             int hotKey)>
+// The classification lists. With selection, Enter on a row of the last level chooses it: the
+// code of every level from the first down is typed into the calling field, or with giveBack
+// only returned. extraKey (0: none) runs extraAction on every level.
+using ClassificationList =
+    Screen<QString(bool selection, bool giveBack, int extraKey, std::function<void()> extraAction)>;
+inline constexpr ClassificationList ORVAN_FAMILIAS{"ORVAN_FAMILIAS"};
+inline constexpr ClassificationList ORVAN_FAMILIA_INSUMOS{"ORVAN_FAMILIA_INSUMOS"};
+inline constexpr ClassificationList ORVAN_FORMATOS{"ORVAN_FORMATOS"};
+inline constexpr ClassificationList ORVAN_MALLAS{"ORVAN_MALLAS"};
+inline constexpr ClassificationList ORVAN_PROCESOS{"ORVAN_PROCESOS"};
+inline constexpr ClassificationList ORVAN_EMBALAJES{"ORVAN_EMBALAJES"};
+// The levels of an input family reached from a product family that names it as its mirror.
+inline constexpr Screen<QString(QString inputFamily, QString productFamily, bool selection,
+                                bool giveBack, int extraKey, std::function<void()> extraAction)>
     ORVAN_SUBFAMILIAS_INSUMOS{"ORVAN_SUBFAMILIAS_INSUMOS"};
 // True when the configuration was saved.
 inline constexpr Screen<bool(QString code, QString description, QString unit, bool style,

@@ -2,7 +2,10 @@
 
 #include "common/console/console.h"
 #include "common/screens/entries.h"
+#include "products/screens/classification_screen.h"
+#include "products/screens/currencies_screen.h"
 #include "products/screens/inputs_screen.h"
+#include "products/screens/replenishment_windows.h"
 
 namespace products {
 
@@ -14,6 +17,42 @@ void registerScreens(common::ScreenRegistry& screens) {
     screens.addHelpList(QStringLiteral("INSUMO"), [](console::Console& con, common::Session& s) {
         ORVAN_INSUMOS(con, s, true);
     });
+    screens.add(entries::ORVAN_MONEDAS, ORVAN_MONEDAS);
+    screens.add(entries::CONFIGINSUMO,
+                [](console::Console&, common::Session& s, const QString& code,
+                   const QString& description, const QString& unit, bool style,
+                   const QString& titleSuffix, bool group) {
+                    return CONFIGINSUMO(s, code, description, unit, style, titleSuffix, group);
+                });
+
+    // The classification lists, each from its first level; from the menus they only maintain.
+    const std::pair<const entries::ClassificationList*, Level> lists[] = {
+        {&entries::ORVAN_FAMILIAS, Level::Family},
+        {&entries::ORVAN_FAMILIA_INSUMOS, Level::InputFamily},
+        {&entries::ORVAN_FORMATOS, Level::Format},
+        {&entries::ORVAN_MALLAS, Level::Mesh},
+        {&entries::ORVAN_PROCESOS, Level::Process},
+        {&entries::ORVAN_EMBALAJES, Level::Packaging}};
+    for (const auto& list : lists) {
+        const entries::ClassificationList* entry = list.first;
+        const Level level = list.second;
+        screens.add(*entry, [level](console::Console& con, common::Session& s, bool selection,
+                                    bool giveBack, int extraKey, std::function<void()> action) {
+            return runClassification(con, s, level,
+                                     {selection, giveBack, extraKey, std::move(action)});
+        });
+        screens.addMenu(QLatin1String(entry->name),
+                        [level](console::Console& con, common::Session& s) {
+                            runClassification(con, s, level, {});
+                        });
+    }
+    screens.add(entries::ORVAN_SUBFAMILIAS_INSUMOS,
+                [](console::Console& con, common::Session& s, const QString& inputFamily,
+                   const QString& productFamily, bool selection, bool giveBack, int extraKey,
+                   std::function<void()> action) {
+                    return inputMirrorLevels(con, s, inputFamily, productFamily,
+                                             {selection, giveBack, extraKey, std::move(action)});
+                });
 }
 
 } // namespace products

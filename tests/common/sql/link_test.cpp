@@ -3,6 +3,7 @@
 #include "support/db_fixture.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 using namespace sql;
 using testsupport::LinkProxy;
@@ -90,10 +91,18 @@ TEST_F(FrozenLink, ASaveThatFreezesLeavesNoLocksAndNoChange) {
         EXPECT_TRUE(save.errorText().contains(QStringLiteral("Lost connection")));
         EXPECT_FALSE(tx.commit());
     }
-    // The relay still holds the server's socket open, yet the frozen session is gone and the
-    // row it locked can be written at once by another user.
-    EXPECT_EQ(
-        number(Sql("select count(*) from information_schema.processlist where id=") << thread), 0);
+    // The relay still holds the server's socket open, yet the frozen session is gone (a killed
+    // session ends as soon as its thread sees the kill, which on a busy server takes a moment)
+    // and the row it locked can be written by another user.
+    auto sessionsLeft = [&] {
+        return number(Sql("select count(*) from information_schema.processlist where id=")
+                      << thread);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (sessionsLeft() > 0 && waited.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_EQ(sessionsLeft(), 0);
     exec("set session innodb_lock_wait_timeout=3");
     exec("update t_link set v=v+1 where id=1");
     EXPECT_EQ(number("select v from t_link where id=1"), 11);

@@ -12,6 +12,7 @@
 #include "products/screens/cost_windows.h"
 #include "products/screens/input_form.h"
 #include "products/services/inputs.h"
+#include "products/services/opening_balances.h"
 #include "stock/screens/stock_panel.h"
 
 #include <optional>
@@ -39,17 +40,21 @@ bool toggleStockControl(console::Console& con, common::Session& s, const QString
     return setStockControl(s, code, !*on);
 }
 
-void openingBalanceScreen(console::Console& con, common::Session& s) {
+void openingBalanceScreen(console::Console& con, common::Session& s, StockItem item) {
+    const bool products = item == StockItem::Product;
     if (!console::PASSROOT(con, s)) return;
-    if (!console::CONFIRMA(con,
-                           QStringLiteral("Crear registro saldo anterior para PRODCMP (insumos)")))
+    if (!console::CONFIRMA(con, products
+                                    ? QStringLiteral("Crear registro saldo anterior para PRODVTAS "
+                                                     "(productos)")
+                                    : QStringLiteral("Crear registro saldo anterior para PRODCMP "
+                                                     "(insumos)")))
         return;
     const console::ScopedScreen keep(con);
     con.clearScreen();
     con.write(0, 0, QStringLiteral("Buscando diferencias entre saldos y movimientos "));
     console::MOLINO(con, 0, 48);
     std::vector<OpeningMovement> inserted;
-    if (openingBalances(s, &inserted) < 0) return;
+    if (openingBalances(s, item, &inserted) < 0) return;
     // The last lines written stay on the screen, as they would when scrolling.
     con.clearScreen();
     const std::size_t shown = std::min<std::size_t>(inserted.size(), std::size_t(con.rows()));
@@ -58,8 +63,9 @@ void openingBalanceScreen(console::Console& con, common::Session& s) {
         con.write(row++, 0,
                   QString(QStringLiteral("Bodega: ") + QString::number(inserted[i].warehouse) +
                           QStringLiteral("  =>  ") + inserted[i].code +
+                          (products ? QLatin1Char(' ') + inserted[i].formula : QString()) +
                           QStringLiteral("  Registro insertado")));
-    console::alertBox(con, QStringLiteral("Proceso terminado"));
+    console::alertBox(con, products ? QStringLiteral("listo") : QStringLiteral("Proceso terminado"));
 }
 
 void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection,
@@ -167,7 +173,7 @@ void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection,
     p.keys[key::AltF12] =
         onRow([&](const Record& r) { toggleStockControl(con, s, r.text(kCode)); });
     p.keys[key::ctrlF(12)] = [&](common::SearchList&, const Record&) {
-        openingBalanceScreen(con, s);
+        openingBalanceScreen(con, s, StockItem::Input);
         return true;
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/services/catalogue_search.h"
+#include "products/services/opening_balances.h"
 
 #include <QString>
 #include <optional>
@@ -24,8 +25,9 @@ void ORVAN_INSUMOS(console::Console& con, common::Session& s, bool selection = f
 // changed.
 bool toggleStockControl(console::Console& con, common::Session& s, const QString& code);
 
-// Ctrl+F12 of the list: after the supervisor password and a confirmation, writes an opening
-// movement wherever an input's balance differs from the sum of its movements, and lists them.
-void openingBalanceScreen(console::Console& con, common::Session& s);
+// Ctrl+F12 of the inputs and products lists: after the supervisor password and a confirmation,
+// writes an opening movement wherever an item's balance differs from the sum of its movements,
+// in every warehouse, and lists them.
+void openingBalanceScreen(console::Console& con, common::Session& s, StockItem item);
 
 } // namespace products

@@ -6,7 +6,6 @@
 #include "common/sql/transaction.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 
 namespace products {
 
@@ -249,52 +248,6 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     }
     if (!done) s.ui().alert(QStringLiteral("Error:;") + db.errorText());
     return done;
-}
-
-int openingBalances(common::Session& s, std::vector<OpeningMovement>* inserted) {
-    sql::Connection& db = s.db();
-    int count = -1;
-    std::vector<OpeningMovement> rows;
-    // Balances and movement sums of every input in every warehouse side by side; an opening
-    // movement for each difference.
-    const bool ok = sql::inTransaction(db, [&] {
-        Sql q("insert into mov_stock (nume_doc, fecha_doc, tipo_prd, codi_prod, codi_form, "
-              "cantidad, numero_bod) "
-              "select 99999999, '19800101', 'I', x.codi_prod, '   ', sum(x.bal) - sum(x.mov), "
-              "x.numero_bod from ("
-              " select numero_bod, codi_prod, stock as bal, 0 as mov from stock_bodegas"
-              " where tipo_prd='I'"
-              " union all"
-              " select numero_bod, codi_prod, 0, cantidad from mov_stock where tipo_prd='I'"
-              ") as x where x.numero_bod in (select numero_bod from bodegas)"
-              " and x.codi_prod in (select codi_prod from ");
-        q << common::origin(s, QStringLiteral("prodcmp")) << ")"
-          << " group by x.numero_bod, x.codi_prod having sum(x.bal) <> sum(x.mov)";
-        if (db.run(q).errorFlag()) return false;
-        count = static_cast<int>(db.affectedRows());
-        if (!inserted || count == 0) return true;
-        // The rows just written: the first opening movements from the first key made.
-        const qint64 first = static_cast<qint64>(db.lastInsertId());
-        sql::Result r = db.run(Sql("select numero_bod, codi_prod, cantidad from mov_stock "
-                                   "where n_registro>=")
-                               << first << " and nume_doc=99999999 and tipo_prd='I' "
-                               << "order by n_registro limit " << count);
-        if (r.errorFlag()) return false;
-        rows.clear();
-        for (; !r.end(); r.skip())
-            rows.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(),
-                            r.value(3).toDouble()});
-        std::sort(rows.begin(), rows.end(), [](const OpeningMovement& a, const OpeningMovement& b) {
-            return a.warehouse != b.warehouse ? a.warehouse < b.warehouse : a.code < b.code;
-        });
-        return true;
-    });
-    if (!ok) {
-        s.ui().alert(QStringLiteral("Error:;") + db.errorText());
-        return -1;
-    }
-    if (inserted) *inserted = std::move(rows);
-    return count;
 }
 
 } // namespace products

@@ -98,16 +98,4 @@ bool costLogNeeded(const std::optional<Input>& before, const Input& after);
 bool saveInput(common::Session& s, Input& input, const std::optional<Input>& before,
                const QString& remark);
 
-// An opening movement written by openingBalances.
-struct OpeningMovement {
-    int warehouse = 0;
-    QString code;
-    double quantity = 0;
-};
-
-// Makes the movement ledger of every input agree with its balances: one opening movement per
-// warehouse and input whose balance differs from the sum of its movements. Returns the rows
-// inserted, -1 on failure (nothing inserted then). When asked, lists them by warehouse and code.
-int openingBalances(common::Session& s, std::vector<OpeningMovement>* inserted = nullptr);
-
 } // namespace products

@@ -1,4 +1,5 @@
 #include "products/services/inputs.h"
+#include "products/services/opening_balances.h"
 #include "stock/ledger/ledger.h"
 #include "support/db_fixture.h"
 
@@ -157,7 +158,7 @@ TEST_F(Inputs, OpeningBalancesInsertOnlyTrueDifferences) {
          "('B','I','101000001',6,1),('B','I','101000001',4,1),('B','I','101000007',3,1)");
     // Products and unknown warehouses are not touched.
     exec("insert into stock_bodegas values (1,'P','PRD000001','001',9),(5,'I','101000001','',2)");
-    EXPECT_EQ(openingBalances(*session), 2);
+    EXPECT_EQ(openingBalances(*session, StockItem::Input), 2);
     sql::Result r = db().run("select numero_bod, codi_prod, cantidad, nume_doc, fecha_doc, "
                              "tipo_doc from mov_stock where nume_doc=99999999 order by codi_prod");
     ASSERT_EQ(r.rowCount(), 2);
@@ -166,7 +167,7 @@ TEST_F(Inputs, OpeningBalancesInsertOnlyTrueDifferences) {
     EXPECT_EQ(r.value(5).toDate(), QDate(1980, 1, 1));
     r.row(2);
     EXPECT_DOUBLE_EQ(r.value(3).toDouble(), -3);
-    EXPECT_EQ(openingBalances(*session), 0);
+    EXPECT_EQ(openingBalances(*session, StockItem::Input), 0);
     // Inputs now agree; only the untouched product and the unknown warehouse remain.
     const auto diffs = stock::checkLedger(*session);
     ASSERT_EQ(diffs.size(), 2u);

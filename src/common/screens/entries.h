@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The entry functions of the program's screens, as menus and other screens call them through
 // the registry. The subsystem that builds a screen registers it under the entry declared here;
@@ -24,6 +25,13 @@ inline constexpr Screen<void(bool selection)> ORVAN_INSUMOS{"ORVAN_INSUMOS"};
 inline constexpr Screen<void(QString code, QString baseUnit)> ORVAN_UNID{"ORVAN_UNID"};
 // twoFields: the calling form has separate fields for the product code and the formula code.
 inline constexpr Screen<void(bool selection, bool twoFields)> ORVAN_PRODUCTOS{"ORVAN_PRODUCTOS"};
+// The product form; an empty code adds a product. True when a row was written.
+inline constexpr Screen<bool(QString code, QString formula, bool editable)> EDIT_PRODUCTOS{
+    "EDIT_PRODUCTOS"};
+// The cost of one unit of a product key in the local currency; nothing when it was not
+// calculated.
+inline constexpr Screen<std::optional<double>(QString code, QString formula, bool verbose)>
+    CALCULACOSTO{"CALCULACOSTO"};
 // With a product key the editor opens on it; restart empties the level list.
 inline constexpr Screen<void(QString code, QString formula, bool restart)> ORVAN_FORMULAS{
     "ORVAN_FORMULAS"};

@@ -5,6 +5,8 @@
 #include "products/screens/classification_screen.h"
 #include "products/screens/currencies_screen.h"
 #include "products/screens/inputs_screen.h"
+#include "products/screens/product_form.h"
+#include "products/screens/products_screen.h"
 #include "products/screens/replenishment_windows.h"
 
 namespace products {
@@ -17,6 +19,20 @@ void registerScreens(common::ScreenRegistry& screens) {
     screens.addHelpList(QStringLiteral("INSUMO"), [](console::Console& con, common::Session& s) {
         ORVAN_INSUMOS(con, s, true);
     });
+    screens.add(entries::ORVAN_PRODUCTOS,
+                [](console::Console& con, common::Session& s, bool selection, bool twoFields) {
+                    ORVAN_PRODUCTOS(con, s, selection, twoFields);
+                });
+    screens.addMenu(QLatin1String(entries::ORVAN_PRODUCTOS.name),
+                    [](console::Console& con, common::Session& s) { ORVAN_PRODUCTOS(con, s); });
+    screens.addHelpList(QStringLiteral("PRODUCTO"), [](console::Console& con, common::Session& s) {
+        ORVAN_PRODUCTOS(con, s, true);
+    });
+    screens.add(entries::EDIT_PRODUCTOS,
+                [](console::Console& con, common::Session& s, const QString& code,
+                   const QString& formula, bool editable) {
+                    return EDIT_PRODUCTOS(con, s, code, formula, editable);
+                });
     screens.add(entries::ORVAN_MONEDAS, ORVAN_MONEDAS);
     screens.add(entries::CONFIGINSUMO,
                 [](console::Console&, common::Session& s, const QString& code,

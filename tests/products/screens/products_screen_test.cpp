@@ -1,7 +1,12 @@
 #include "common/console/keys.h"
 #include "common/screens/entries.h"
+#include "products/screens/product_form.h"
 #include "products/screens/products_screen.h"
 #include "support/screen_test.h"
+
+#include <deque>
+#include <map>
+#include <string>
 
 using namespace products;
 using sql::Sql;
@@ -127,6 +132,60 @@ TEST_F(ProductScreens, ANewProductTakesItsCodeFromThePickersAndIsAnnouncedAfterI
               QStringList{QStringLiteral("Desea enviar mail anunciando nuevo producto")});
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), QStringList{QStringLiteral("Código ya existe")});
     EXPECT_EQ(count("select count(*) from prodvtas where codi_prod='101010111'"), 1);
+}
+
+TEST_F(ProductScreens, TheCodeFollowsTheFormatKindAndTheFamilysState) {
+    // Family K (finished) uses meshes in subfamily 01; family P (in process) formats; family Z
+    // says neither.
+    exec("insert into familias (codi_familia, codi_subfamilia, tipo_estado, tipo_formato) values "
+         "('K','00','T',''),('K','01','','M'),('P','00','P',''),('P','01','','F'),"
+         "('Z','00','T',''),('Z','01','','')");
+    // What each picker hands back, in the order it is asked.
+    std::map<std::string, std::deque<std::string>> given;
+    QStringList asked;
+    const std::pair<const entries::ClassificationList*, const char*> lists[] = {
+        {&entries::ORVAN_FAMILIAS, "familias"}, {&entries::ORVAN_FORMATOS, "formatos"},
+        {&entries::ORVAN_MALLAS, "mallas"},     {&entries::ORVAN_PROCESOS, "procesos"},
+        {&entries::ORVAN_EMBALAJES, "embalajes"}};
+    for (const auto& [entry, name] : lists)
+        screens.add(*entry, [&given, &asked, list = std::string(name)](
+                                console::Console&, common::Session&, bool, bool, int,
+                                const std::function<void()>&) {
+            asked << QString::fromStdString(list);
+            auto& queue = given[list];
+            if (queue.empty()) return QString();
+            const QString code = QString::fromStdString(queue.front());
+            queue.pop_front();
+            return code;
+        });
+    struct Case {
+        std::map<std::string, std::deque<std::string>> picks;
+        const char* code;
+        const char* asked;
+        const char* message = nullptr;
+    } cases[] = {
+        {{{"familias", {"K0101"}}, {"mallas", {"A", "B"}}, {"embalajes", {"11"}}},
+         "K0101AB11",
+         "familias mallas mallas embalajes"},
+        {{{"familias", {"P0101"}}, {"formatos", {"01"}}, {"procesos", {"1"}}},
+         "P01010110",
+         "familias formatos procesos"},
+        {{{"familias", {"Z0101"}}},
+         "",
+         "familias",
+         "ERROR: Debe definir si familia usa Formatos o Mallas"},
+        {{{"familias", {"10101"}}}, "", "familias formatos"}, // Esc in the formats
+    };
+    for (Case& c : cases) {
+        given = c.picks;
+        asked.clear();
+        ui.clear();
+        EXPECT_EQ(GENCODIGOPRODUCTO(con, *session), QString::fromLatin1(c.code)) << c.code;
+        EXPECT_EQ(asked.join(u' '), QString::fromLatin1(c.asked)) << c.code;
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{})
+            << c.code;
+    }
 }
 
 TEST_F(ProductScreens, TheCostCopyKeyIsNotOffered) {

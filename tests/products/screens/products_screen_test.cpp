@@ -74,6 +74,12 @@ TEST_F(ProductScreens, TheActiveOnlyFilterAppliesFromTheNextSearch) {
         EXPECT_EQ(listed(),
                   (QStringList{QStringLiteral("101010110"), QStringLiteral("101010110 A01")}));
     });
+    // Alt+F12 asks before switching the stock control of the highlighted key only.
+    script.type(u"{Alt+F12}N{Alt+F12}S");
+    script.check([&] {
+        EXPECT_EQ(count("select count(*) from prodvtas where l_ctrl_stk"), 1);
+        EXPECT_EQ(count("select count(*) from prodvtas where l_ctrl_stk and codi_form='A01'"), 1);
+    });
     script.type(u"{Esc}");
     ORVAN_PRODUCTOS(con, *session);
     EXPECT_TRUE(script.finished());

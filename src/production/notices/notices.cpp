@@ -8,6 +8,8 @@
 #include "common/services/permissions.h"
 #include "common/sql/statements.h"
 
+#include <functional>
+
 namespace production {
 
 using sql::Sql;
@@ -21,6 +23,15 @@ const QString kSender = QStringLiteral("Sistema ORVAN");
 // Text that goes into an HTML body: what anyone typed stays text.
 QString esc(const QString& text) {
     return text.toHtmlEscaped();
+}
+
+// Typed text as HTML: escaped, its line ends as "<br>".
+QString htmlLines(const QString& text) {
+    QString out = esc(text);
+    out.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    out.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    out.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return out;
 }
 
 QString quantity(double value) {
@@ -99,22 +110,34 @@ QString observationsBlock(const QString& typed, bool title) {
     if (title)
         out += QStringLiteral("<tr bgcolor='#666666'><td><font color='white'><b>Observaciones"
                               "</b></font></td></tr>");
-    out += QStringLiteral("<tr bgcolor='#999999'><td><font color='white'><b>") + esc(typed) +
-           QStringLiteral("</b></font></Td></Tr></Table>") + kBr;
-    out.replace(QLatin1String("\r\n"), kBr);
-    out.replace(QLatin1Char('\r'), kBr);
-    out.replace(QLatin1Char('\n'), kBr);
-    return out;
+    return out + QStringLiteral("<tr bgcolor='#999999'><td><font color='white'><b>") +
+           htmlLines(typed) + QStringLiteral("</b></font></Td></Tr></Table>") + kBr;
 }
 
-std::optional<std::vector<Recipient>> recipientsOf(sql::Result& r, const QString& self) {
+// The users a recipient search found (usuario, nombre, mail first): those with an address, but
+// never the one who causes the notice; keep, when given, decides on each row too.
+std::optional<std::vector<Recipient>> recipients(common::Session& s, const Sql& search,
+                                                 const std::function<bool(sql::Result&)>& keep) {
+    sql::Result r = s.db().run(search);
+    if (r.errorFlag()) {
+        common::showFailure(s, common::Shown::OnScreen);
+        return std::nullopt;
+    }
     std::vector<Recipient> out;
     for (; !r.end(); r.skip()) {
         const QString address = r.value(3).trimmed();
-        if (address.isEmpty() || r.value(1).trimmed() == self) continue;
+        if (address.isEmpty() || r.value(1).trimmed() == s.user.codUsuario) continue;
+        if (keep && !keep(r)) continue;
         out.push_back({r.value(2).trimmed(), address});
     }
     return out;
+}
+
+// A flag names a column only when it is a permission name.
+bool flagAllowed(common::Session& s, const QString& flag) {
+    if (common::isPermissionName(flag)) return true;
+    s.ui().msgBox(QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
+    return false;
 }
 
 // Sends to the recipients found (nothing when there are none, or when they could not be read).
@@ -205,45 +228,23 @@ std::optional<std::vector<Recipient>> BUSCAMAIL(common::Session& s, const QStrin
     if (flags.isEmpty() || flags.size() > 3) return std::nullopt;
     Sql q("select usuario, nombre, mail from usuarios where l_activo and l_anular_mail=false and (");
     for (qsizetype i = 0; i < flags.size(); ++i) {
-        if (!common::isPermissionName(flags[i])) {
-            s.ui().msgBox(QStringLiteral("Acceso inexistente - Consulte con el administrador del "
-                                         "sistema"));
-            return std::nullopt;
-        }
+        if (!flagAllowed(s, flags[i])) return std::nullopt;
         if (i) q << " or ";
         q << sql::ident(flags[i]) << "=true";
     }
-    q << ")";
-    sql::Result r = s.db().run(q);
-    if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
-        return std::nullopt;
-    }
-    return recipientsOf(r, s.user.codUsuario);
+    return recipients(s, q << ")", {});
 }
 
 std::optional<std::vector<Recipient>> BUSCAMAILBOD(common::Session& s, const QString& flag,
                                                    int warehouse) {
-    if (!common::isPermissionName(flag)) {
-        s.ui().msgBox(
-            QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
-        return std::nullopt;
-    }
-    sql::Result r = s.db().run(Sql("select usuario, nombre, mail, ")
-                               << sql::ident(flag)
-                               << " from usuarios where l_activo and l_anular_mail=false");
-    if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
-        return std::nullopt;
-    }
-    std::vector<Recipient> out;
-    for (; !r.end(); r.skip()) {
-        const QString address = r.value(3).trimmed();
-        if (address.isEmpty() || r.value(1).trimmed() == s.user.codUsuario) continue;
-        if (!common::warehouseListHolds(r.value(4).trimmed(), warehouse)) continue;
-        out.push_back({r.value(2).trimmed(), address});
-    }
-    return out;
+    if (!flagAllowed(s, flag)) return std::nullopt;
+    return recipients(s,
+                      Sql("select usuario, nombre, mail, ")
+                          << sql::ident(flag)
+                          << " from usuarios where l_activo and l_anular_mail=false",
+                      [warehouse](sql::Result& r) {
+                          return common::warehouseListHolds(r.value(4).trimmed(), warehouse);
+                      });
 }
 
 QString OBSERVACIONES(common::Session& s, bool title) {
@@ -449,15 +450,11 @@ NoticeResult MAILORDENPRODUC(common::Session& s, const ProductionOrderNotice& o)
         QStringLiteral("Cantidad: <B>") + quantity(o.quantity) + QLatin1Char(' ') +
         esc(o.unit.trimmed()) + QStringLiteral("</B>") + kBr + o.elements + kBr;
     if (!o.procedure.trimmed().isEmpty()) {
-        QString procedure = esc(o.procedure);
-        procedure.replace(QLatin1String("\r\n"), kBr);
-        procedure.replace(QLatin1Char('\n'), kBr);
-        procedure.replace(QLatin1Char('\r'), kBr);
         body += QStringLiteral("<table border='1' cellpadding='1' cellspacing='0'>"
                                "<tr bgcolor='#666666'><td><font color='white'><b>Procedimiento de "
                                "producción</b></font></td></tr><tr bgcolor='#999999'><td><font "
                                "color='white'><b>") +
-                procedure + QStringLiteral("</b></font></td></tr></table>") + kBr;
+                htmlLines(o.procedure) + QStringLiteral("</b></font></td></tr></table>") + kBr;
     }
     body += OBSERVACIONES(s) + kBr + kBr + MSGROBOT(s.user.codUsuario);
     return send(s, BUSCAMAIL(s, {QStringLiteral("acc_mail_orden_de_produccion")}),
@@ -563,17 +560,14 @@ NoticeResult MAIL2TRANSFER(common::Session& s, const TransferNotice& t) {
 
 NoticeResult MAILRECHAZOTRANSFER(common::Session& s, const TransferNotice& t, bool byQuality,
                                  const QString& reason) {
-    QString why = esc(reason);
-    why.replace(QLatin1String("\r\n"), kBr);
-    why.replace(QLatin1Char('\n'), kBr);
-    why.replace(QLatin1Char('\r'), kBr);
     const QString body =
         // Escaped, the brackets show: bare, a mail reader would take them for a tag.
         QStringLiteral("Se comunica que &lt;") +
         (byQuality ? QStringLiteral("Control de Calidad") : QStringLiteral("Bodega")) +
         QStringLiteral("&gt; ha rechazado la siguiente transferencia.") + kBr +
         QStringLiteral("Solicitamos su verificación<br>") + transferLines(t).join(kBr) + kBr +
-        transferTable(t, true) + kBr + why + kBr + transferFooter(s.user.codUsuario);
+        transferTable(t, true) + kBr + htmlLines(reason) + kBr +
+        transferFooter(s.user.codUsuario);
     return send(s, BUSCAMAILBOD(s, QStringLiteral("acc_mail_aviso_transfer"), t.origin),
                 QStringLiteral("Aviso de transferencia rechazada"), body);
 }

@@ -3,6 +3,7 @@
 #include "common/window/script_driver.h"
 #include "stock/screens/register.h"
 #include "stock/screens/stock_report_windows.h"
+#include "stock/services/stock_report.h"
 #include "support/screen_test.h"
 
 #include <QCheckBox>
@@ -103,6 +104,23 @@ TEST_F(StockWindows, ReportShowsTheRunningBalanceAndOpensOnce) {
         EXPECT_EQ(column("grd_movimientos", "Bodega"),
                   QStringList{QStringLiteral("- Sin movimientos en periodo -")});
     });
+    // Choosing an item takes three statements: its warehouses, its previous balance, its
+    // movements.
+    quint64 before = 0;
+    script.type(u"{set:cmb_tipo=TODOS}{set:txt_codigo=}{set:txt_formula=}{click:btn_buscar}");
+    script.check([&] {
+        EXPECT_EQ(column("grd_items", "Código"),
+                  (QStringList{QStringLiteral("101000001"), QStringLiteral("LAD000001")}));
+        EXPECT_EQ(column("grd_movimientos", "Saldo"), QStringList{QStringLiteral("5,00")});
+        before = db().statementCount();
+    });
+    script.type(u"{select:grd_items:2}");
+    script.check([&] {
+        EXPECT_EQ(db().statementCount() - before, 3U);
+        EXPECT_EQ(column("grd_movimientos", "Saldo"),
+                  (QStringList{QStringLiteral("100,00"), QStringLiteral("70,00"),
+                               QStringLiteral("80,00")}));
+    });
     script.type(u"{click:btn_salir}");
     INFORMESTOCK(*session, QStringLiteral("P"), QStringLiteral("LAD000001"), QStringLiteral("001"),
                  0, QDate(2026, 3, 1), QDate(2026, 3, 31));
@@ -131,9 +149,11 @@ TEST_F(StockWindows, LogFollowsNewMovementsAndOpensTheReport) {
         ASSERT_EQ(g->rowCount(), 3); // only the new product movement, added once
         EXPECT_EQ(g->item(2, 0)->foreground().color(), QColor(Qt::red));
         EXPECT_NE(g->item(1, 0)->foreground().color(), QColor(Qt::red));
+        const quint64 before = db().statementCount();
         clock.sleep(30000);
         settle();
         EXPECT_EQ(g->rowCount(), 3);
+        EXPECT_EQ(db().statementCount() - before, 1U); // an idle tick is one statement
     });
     script.type(u"{set:chk_actualizable=N}{dblclick:grd_movimientos:1}");
     script.check([&] {
@@ -150,6 +170,19 @@ TEST_F(StockWindows, LogFollowsNewMovementsAndOpensTheReport) {
     });
     script.type(u"{Esc}");
     LOGSTOCK(con, *session);
+}
+
+TEST_F(StockWindows, ReportWarnsAtTheLimit) {
+    exec("insert into prodcmp (codi_prod, desc_prod) select lpad(seq,9,'0'), concat('ITEM ',seq) "
+         "from seq_1_to_5001");
+    script.type(u"{set:cmb_stock=TODOS}");
+    script.check([&] {
+        EXPECT_EQ(child<window::Grid>("grd_items")->rowCount(), kReportLimit);
+        EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
+                  QStringList{QStringLiteral("ADVERTENCIA: limite de registros 5000")});
+    });
+    script.type(u"{click:btn_salir}");
+    INFORMESTOCK(*session);
 }
 
 } // namespace

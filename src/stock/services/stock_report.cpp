@@ -238,6 +238,7 @@ QStringList movementGroupTypes(const QString& group) {
 std::vector<LogRow> MovementLog::search(common::Session& s, const LogFilter& filter, bool* ok) {
     m_filter = filter;
     m_highest = 0;
+    m_received.clear();
     return run(s, ok);
 }
 
@@ -265,7 +266,7 @@ std::vector<LogRow> MovementLog::run(common::Session& s, bool* ok) {
          "LEFT JOIN bodegas b2 ON m.bodega_rel=b2.numero_bod "
          "where m.fecha_doc>="
       << sql::date(f.from) << " and m.fecha_doc<=" << sql::date(f.to) << " ";
-    if (m_highest > 0) q << "and m.n_registro>" << m_highest << " ";
+    if (m_highest > kLookBack) q << "and m.n_registro>" << m_highest - kLookBack << " ";
     if (f.warehouse != 0) q << "and m.numero_bod=" << f.warehouse << " ";
     if (f.kind == ItemKind::Products) q << "and m.tipo_prd='P' ";
     if (f.kind == ItemKind::Inputs) q << "and m.tipo_prd='I' ";
@@ -289,6 +290,7 @@ std::vector<LogRow> MovementLog::run(common::Session& s, bool* ok) {
     for (; !r.errorFlag() && !r.end(); r.skip()) {
         LogRow row;
         row.record = r.value(1).toInt();
+        if (m_received.contains(row.record)) continue;
         row.date = r.value(2).toDate();
         row.recorded = recordedText(r.value(3).trimmed());
         row.user = r.value(4).trimmed();
@@ -305,9 +307,11 @@ std::vector<LogRow> MovementLog::run(common::Session& s, bool* ok) {
         row.currentStock = r.value(15).toDouble();
         row.docTypeName = r.value(16).trimmed();
         row.counterparty = r.value(17).trimmed();
+        m_received.insert(row.record);
         m_highest = std::max(m_highest, row.record);
         rows.push_back(std::move(row));
     }
+    m_received.removeIf([this](qint64 key) { return key <= m_highest - kLookBack; });
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "stock/ledger/item.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -122,13 +123,15 @@ struct LogRow {
 };
 
 // The movement log of one window. search() lists what the filter selects; refresh() then gives
-// only the movements that the same search would list now with a key above the highest one
-// received, so following the log never repeats a row and never skips one that arrived in
-// between (a key read apart from the search could do either).
+// only the movements that the same search would list now and that were not received before.
+// Keys are given out when a row is written but become visible when its unit of work commits,
+// so a row can appear after one with a higher key: a refresh looks back kLookBack keys below
+// the highest received and leaves out what it already has, rather than trusting a maximum.
 class MovementLog {
 public:
     // A new search: forgets what was received. ok false when the statement failed.
     std::vector<LogRow> search(common::Session& s, const LogFilter& filter, bool* ok = nullptr);
+    static constexpr qint64 kLookBack = 1000;
     // The movements of the last search's filter that arrived since. One statement.
     std::vector<LogRow> refresh(common::Session& s, bool* ok = nullptr);
 
@@ -136,7 +139,8 @@ private:
     std::vector<LogRow> run(common::Session& s, bool* ok);
 
     LogFilter m_filter;
-    qint64 m_highest = 0; // the highest key received
+    qint64 m_highest = 0;    // the highest key received
+    QSet<qint64> m_received; // the keys received within kLookBack of the highest
 };
 
 } // namespace stock

@@ -305,6 +305,20 @@ TEST_F(MovementLogTest, RefreshBringsOnlyNewRowsOfTheSearch) {
     EXPECT_EQ(codes(fresh), std::vector<std::string>{"TEJ000001001"});
     EXPECT_TRUE(log.refresh(*session).empty());
 
+    // A row whose unit of work commits after one with a higher key still arrives, once.
+    const qint64 top = db().run("select max(n_registro) from mov_stock").value(1).toInt();
+    const auto keyed = [&](qint64 key, const char* code) {
+        exec(Sql("insert into mov_stock (n_registro, tipo_doc, fecha_doc, tipo_prd, codi_prod, "
+                 "codi_form, cantidad, numero_bod) values (")
+             << key << ",'B','2026-03-22','P'," << sql::text(QString::fromLatin1(code))
+             << ",'001',1,1)");
+    };
+    keyed(top + 5, "LATE00002");
+    EXPECT_EQ(codes(log.refresh(*session)), std::vector<std::string>{"LATE00002001"});
+    keyed(top + 3, "LATE00001");
+    EXPECT_EQ(codes(log.refresh(*session)), std::vector<std::string>{"LATE00001001"});
+    EXPECT_TRUE(log.refresh(*session).empty());
+
     // A search that found nothing still follows what arrives afterwards.
     MovementLog quiet;
     f.code = QStringLiteral("NUEVO0001");

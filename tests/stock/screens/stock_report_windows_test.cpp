@@ -172,6 +172,25 @@ TEST_F(StockWindows, LogFollowsNewMovementsAndOpensTheReport) {
     LOGSTOCK(con, *session);
 }
 
+// The main menu and the Aplicaciones buttons start both windows by name, without a search.
+TEST_F(StockWindows, MenuStartsOpenBothWindowsEmpty) {
+    script.check([&] {
+        EXPECT_EQ(window::script::activeWindow()->objectName(), kReportWindow);
+        EXPECT_EQ(child<window::Grid>("grd_items")->rowCount(), 0);
+        EXPECT_TRUE(child<QWidget>("txt_producto")->hasFocus());
+    });
+    script.type(u"{click:btn_salir}");
+    common::runScreen(con, *session, QStringLiteral("INFORMESTOCK"));
+    script.check([&] {
+        EXPECT_EQ(window::script::activeWindow()->objectName(), kLogWindow);
+        EXPECT_EQ(child<window::Grid>("grd_movimientos")->rowCount(), 0);
+    });
+    script.type(u"{Esc}");
+    common::runScreen(con, *session, QStringLiteral("LOGSTOCK"));
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(ui.texts(QStringLiteral("msgInfo2")).isEmpty());
+}
+
 TEST_F(StockWindows, ReportWarnsAtTheLimit) {
     exec("insert into prodcmp (codi_prod, desc_prod) select lpad(seq,9,'0'), concat('ITEM ',seq) "
          "from seq_1_to_5001");

@@ -3,10 +3,12 @@
 #include "common/screens/screen_registry.h"
 #include "products/screens/register.h"
 #include "startup/screens/application.h"
+#include "stock/screens/register.h"
 
 int main(int argc, char** argv) {
     return startup::runApplication(argc, argv, [](common::ScreenRegistry& screens) {
         common::registerScreens(screens);
         products::registerScreens(screens);
+        stock::registerScreens(screens);
     });
 }

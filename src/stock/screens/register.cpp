@@ -1,0 +1,24 @@
+#include "stock/screens/register.h"
+
+#include "common/screens/entries.h"
+#include "stock/screens/stock_report_windows.h"
+
+namespace stock {
+
+void registerScreens(common::ScreenRegistry& screens) {
+    screens.add(entries::INFORMESTOCK,
+                [](console::Console&, common::Session& s, const QString& type, const QString& code,
+                   const QString& formula, int warehouse, const QDate& from,
+                   const QDate& to) { INFORMESTOCK(s, type, code, formula, warehouse, from, to); });
+    screens.addMenu(QLatin1String(entries::INFORMESTOCK.name),
+                    [](console::Console&, common::Session& s) { INFORMESTOCK(s); });
+    screens.add(
+        entries::LOGSTOCK,
+        [](console::Console& con, common::Session& s, const QString& type, const QString& code,
+           const QString& formula, int warehouse, const QDate& from,
+           const QDate& to) { LOGSTOCK(con, s, type, code, formula, warehouse, from, to); });
+    screens.addMenu(QLatin1String(entries::LOGSTOCK.name),
+                    [](console::Console& con, common::Session& s) { LOGSTOCK(con, s); });
+}
+
+} // namespace stock

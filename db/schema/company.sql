@@ -135,6 +135,8 @@ CREATE TABLE accesos (
   acceso VARCHAR(15) NOT NULL DEFAULT '',
   accion VARCHAR(50) NOT NULL DEFAULT '',
   horario TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_accesos_usuario (usuario, horario),
   KEY ix_accesos_horario (horario)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -151,7 +153,9 @@ CREATE TABLE paramet (
   subfa_c SMALLINT NOT NULL DEFAULT 2,
   produ_c SMALLINT NOT NULL DEFAULT 6,
   fech_cst DATE NOT NULL DEFAULT '0000-00-00',
-  num_vales INT NOT NULL DEFAULT 0
+  num_vales INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- ---------------------------------------------------------------------------------------------
@@ -263,6 +267,8 @@ CREATE TABLE formulas_log (
   usuario VARCHAR(15) NOT NULL DEFAULT '',
   fecha DATE NOT NULL DEFAULT '0000-00-00',
   hora VARCHAR(5) NOT NULL DEFAULT '',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_formulas_log_sale (prd_sale, fecha, hora)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -313,6 +319,8 @@ CREATE TABLE formulas_bak_ins (
   codi_mes VARCHAR(6) NOT NULL DEFAULT '',
   costo DECIMAL(18,5) NOT NULL DEFAULT 0,
   moneda INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_formulas_bak_ins_insumo (codi_insumo, codi_mes),
   KEY ix_formulas_bak_ins_mes (codi_mes)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -322,6 +330,8 @@ CREATE TABLE formulas_bak_mon (
   moneda INT NOT NULL DEFAULT 0,
   codi_mes VARCHAR(6) NOT NULL DEFAULT '',
   valor DECIMAL(16,4) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_formulas_bak_mon_mes (codi_mes, moneda)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -343,6 +353,8 @@ CREATE TABLE formulas_bak_itm (
   codi_prod VARCHAR(9) NOT NULL DEFAULT '',
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   consumo DECIMAL(16,4) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_formulas_bak_itm_interno (n_interno)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -362,7 +374,7 @@ CREATE TABLE tablas (
   valor_tab INT NOT NULL DEFAULT 0,
   KEY ix_tablas_codigo (tipo_tabla, codigo_tab),
   KEY ix_tablas_codi (tipo_tabla, codi_tabla),
-  UNIQUE KEY uk_tablas_codigo (tipo_tabla, codigo_tab, codi_tabla)
+  PRIMARY KEY (tipo_tabla, codigo_tab, codi_tabla)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- exchange rates: local currency units per unit of the currency, from fecha_c on
@@ -370,7 +382,7 @@ CREATE TABLE cambios (
   codigo_c INT NOT NULL DEFAULT 0,
   fecha_c DATE NOT NULL DEFAULT '0000-00-00',
   valor_c DECIMAL(14,2) NOT NULL DEFAULT 0,
-  UNIQUE KEY uk_cambios_moneda (codigo_c, fecha_c),
+  PRIMARY KEY (codigo_c, fecha_c),
   KEY ix_cambios_fecha (fecha_c)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -487,7 +499,7 @@ CREATE TABLE cfg_consumo (
   lote_de_compra DECIMAL(16,4) NOT NULL DEFAULT 0,
   criticidad VARCHAR(3) NOT NULL DEFAULT '',
   modo_calculo INT NOT NULL DEFAULT 1,
-  UNIQUE KEY uk_cfg_consumo_prod (codi_prod)
+  PRIMARY KEY (codi_prod)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- purchase order headers (estado "A"/"F" count for lead times)
@@ -505,6 +517,8 @@ CREATE TABLE deordcmp (
   num_ord INT NOT NULL DEFAULT 0,
   num_rec INT NOT NULL DEFAULT 0,
   pro_ord VARCHAR(9) NOT NULL DEFAULT '',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_deordcmp_orden (num_ord, num_rec),
   KEY ix_deordcmp_prod (pro_ord),
   KEY ix_deordcmp_rec (num_rec)
@@ -515,6 +529,8 @@ CREATE TABLE mvordcmp (
   num_ord INT NOT NULL DEFAULT 0,
   cod_movim CHAR(1) NOT NULL DEFAULT '',
   fecha DATE NOT NULL DEFAULT '0000-00-00',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_mvordcmp_orden (num_ord, cod_movim)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -529,6 +545,8 @@ CREATE TABLE ingreso_bodega_cab (
 CREATE TABLE ingreso_bodega_itm (
   n_ingreso_bodega INT NOT NULL DEFAULT 0,
   itm_orden_compra INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_ingreso_bodega_itm_ingreso (n_ingreso_bodega),
   KEY ix_ingreso_bodega_itm_orden (itm_orden_compra)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -560,7 +578,7 @@ CREATE TABLE stock_bodegas (
   codi_prod VARCHAR(9) NOT NULL DEFAULT '',
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   stock DECIMAL(16,4) NOT NULL DEFAULT 0,
-  UNIQUE KEY uk_stock_bodegas (numero_bod, tipo_prd, codi_prod, codi_form),
+  PRIMARY KEY (numero_bod, tipo_prd, codi_prod, codi_form),
   KEY ix_stock_bodegas_item (tipo_prd, codi_prod, codi_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -631,6 +649,8 @@ CREATE TABLE trfbodi (
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   cantidad DECIMAL(16,4) NOT NULL DEFAULT 0,
   recibido DECIMAL(16,4) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_trfbodi_transfer (n_transfer, tipo_prd, codi_prod, codi_form),
   KEY ix_trfbodi_item (tipo_prd, codi_prod, codi_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -655,6 +675,8 @@ CREATE TABLE invent_itm (
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   stock_sistema DECIMAL(16,4) NOT NULL DEFAULT 0,
   stock_fisico DECIMAL(16,4) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_invent_itm_inventario (n_inventario, codi_prod, codi_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -662,6 +684,8 @@ CREATE TABLE invent_itm (
 CREATE TABLE invent_log (
   periodo VARCHAR(6) NOT NULL DEFAULT '',
   n_inventario INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_invent_log_periodo (periodo),
   KEY ix_invent_log_inventario (n_inventario)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -673,6 +697,8 @@ CREATE TABLE posicion_productos (
   form_producto VARCHAR(3) NOT NULL DEFAULT '',
   num_bodega INT NOT NULL DEFAULT 0,
   posicion VARCHAR(5) NOT NULL DEFAULT '',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_posicion_productos_item (tipo_producto, codi_producto, form_producto),
   KEY ix_posicion_productos_bodega (num_bodega, posicion)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -687,6 +713,8 @@ CREATE TABLE posicion_log (
   usuario VARCHAR(15) NOT NULL DEFAULT '',
   accion CHAR(1) NOT NULL DEFAULT '',
   momento DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_posicion_log_item (tipo_producto, codi_producto, form_producto)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -695,7 +723,7 @@ CREATE TABLE posicion_observ (
   num_bodega INT NOT NULL DEFAULT 0,
   posicion VARCHAR(5) NOT NULL DEFAULT '',
   observ VARCHAR(500) NOT NULL DEFAULT '',
-  UNIQUE KEY uk_posicion_observ (num_bodega, posicion)
+  PRIMARY KEY (num_bodega, posicion)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- ---------------------------------------------------------------------------------------------
@@ -726,6 +754,8 @@ CREATE TABLE ordprodu_itm (
   form_prd VARCHAR(3) NOT NULL DEFAULT '',
   consumo_formula DECIMAL(16,4) NOT NULL DEFAULT 0,
   consumo_total DECIMAL(16,4) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_ordprodu_itm_orden (n_orden)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -785,6 +815,8 @@ CREATE TABLE pedidom (
   new_form VARCHAR(3) NOT NULL DEFAULT '',
   new_cant DECIMAL(14,2) NOT NULL DEFAULT 0,
   c_estado CHAR(1) NOT NULL DEFAULT '1',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_pedidom_item (n_pedido, f_ventas, old_prod, old_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -824,6 +856,8 @@ CREATE TABLE vales (
   h_final VARCHAR(5) NOT NULL DEFAULT '',
   n_pedido INT NOT NULL DEFAULT 0,
   c_estado CHAR(1) NOT NULL DEFAULT '1',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_vales_folio (nume_folio),
   KEY ix_vales_fecha (fecha_prod),
   KEY ix_vales_prod (codi_prod, codi_form),
@@ -848,6 +882,8 @@ CREATE TABLE vales_pendientes_cab (
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   fecha DATE NOT NULL DEFAULT '0000-00-00',
   cantidad DECIMAL(16,4) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_vales_pendientes_cab_interno (n_interno, n_item)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -863,6 +899,8 @@ CREATE TABLE vales_pendientes_itm (
   consumo DECIMAL(16,4) NOT NULL DEFAULT 0,
   nombre_especif VARCHAR(30) NOT NULL DEFAULT '',
   nombre_producto VARCHAR(50) NOT NULL DEFAULT '',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_vales_pendientes_itm_interno (n_interno, n_item)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -887,6 +925,8 @@ CREATE TABLE programa_itm (
   producido INT NOT NULL DEFAULT 0,
   n_pedido INT NOT NULL DEFAULT 0,
   l_marca TINYINT(1) NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_programa_itm_programa (n_programa, codi_prod, codi_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -895,6 +935,8 @@ CREATE TABLE primas (
   codi_grupo VARCHAR(3) NOT NULL DEFAULT '',
   puntaje INT NOT NULL DEFAULT 0,
   prima INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_primas_grupo (codi_grupo, puntaje)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -1049,6 +1091,8 @@ CREATE TABLE ensayos_traspaso_itm (
   n_traspaso INT NOT NULL DEFAULT 0,
   n_ingreso INT NOT NULL DEFAULT 0,
   n_serie INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_ensayos_traspaso_itm_traspaso (n_traspaso, n_serie),
   KEY ix_ensayos_traspaso_itm_ingreso (n_ingreso)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
@@ -1099,6 +1143,8 @@ CREATE TABLE cliente_codi_prd (
   cod_produc_cli VARCHAR(30) NOT NULL DEFAULT '',
   usuario VARCHAR(15) NOT NULL DEFAULT '',
   momento DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_cliente_codi_prd_rut (rut, cod_produc_sis)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -1119,6 +1165,8 @@ CREATE TABLE cliente_cvta_log (
 CREATE TABLE cliente_cvta_doc (
   n_rec_log INT NOT NULL DEFAULT 0,
   n_rec_doc INT NOT NULL DEFAULT 0,
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_cliente_cvta_doc_log (n_rec_log)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -1184,6 +1232,8 @@ CREATE TABLE ctacte_pag_cli (
   n_docum INT NOT NULL DEFAULT 0,
   t_valor VARCHAR(10) NOT NULL DEFAULT '',
   f_cheque DATE NOT NULL DEFAULT '0000-00-00',
+  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
+  PRIMARY KEY (id_fila),
   KEY ix_ctacte_pag_cli_docum (n_docum)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
@@ -1191,5 +1241,5 @@ CREATE TABLE ctacte_pag_cli (
 CREATE TABLE ctacte_cli_pag_ignorar (
   n_rec_ctacte INT NOT NULL DEFAULT 0,
   usuario VARCHAR(15) NOT NULL DEFAULT '',
-  UNIQUE KEY uk_ctacte_cli_pag_ignorar (n_rec_ctacte)
+  PRIMARY KEY (n_rec_ctacte)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;

@@ -54,7 +54,7 @@ BEGIN NOT ATOMIC
              WHERE table_schema = DATABASE() AND table_name = 'stock_bodegas')
      AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                      WHERE table_schema = DATABASE() AND table_name = 'stock_bodegas'
-                       AND index_name = 'uk_stock_bodegas') THEN
+                       AND index_name IN ('uk_stock_bodegas', 'PRIMARY')) THEN
     DROP TEMPORARY TABLE IF EXISTS upg_stock_dup;
     CREATE TEMPORARY TABLE upg_stock_dup AS
       SELECT s.*
@@ -85,7 +85,7 @@ BEGIN NOT ATOMIC
              WHERE table_schema = DATABASE() AND table_name = 'cfg_consumo')
      AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                      WHERE table_schema = DATABASE() AND table_name = 'cfg_consumo'
-                       AND index_name = 'uk_cfg_consumo_prod') THEN
+                       AND index_name IN ('uk_cfg_consumo_prod', 'PRIMARY')) THEN
     DROP TEMPORARY TABLE IF EXISTS upg_dup;
     CREATE TEMPORARY TABLE upg_dup AS
       SELECT c.* FROM cfg_consumo c
@@ -101,7 +101,7 @@ BEGIN NOT ATOMIC
              WHERE table_schema = DATABASE() AND table_name = 'posicion_observ')
      AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                      WHERE table_schema = DATABASE() AND table_name = 'posicion_observ'
-                       AND index_name = 'uk_posicion_observ') THEN
+                       AND index_name IN ('uk_posicion_observ', 'PRIMARY')) THEN
     DROP TEMPORARY TABLE IF EXISTS upg_dup;
     CREATE TEMPORARY TABLE upg_dup AS
       SELECT o.* FROM posicion_observ o
@@ -119,7 +119,7 @@ BEGIN NOT ATOMIC
              WHERE table_schema = DATABASE() AND table_name = 'ctacte_cli_pag_ignorar')
      AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                      WHERE table_schema = DATABASE() AND table_name = 'ctacte_cli_pag_ignorar'
-                       AND index_name = 'uk_ctacte_cli_pag_ignorar') THEN
+                       AND index_name IN ('uk_ctacte_cli_pag_ignorar', 'PRIMARY')) THEN
     DROP TEMPORARY TABLE IF EXISTS upg_dup;
     CREATE TEMPORARY TABLE upg_dup AS
       SELECT i.* FROM ctacte_cli_pag_ignorar i
@@ -138,24 +138,42 @@ END$$
 BEGIN NOT ATOMIC
   IF EXISTS (SELECT 1 FROM information_schema.tables
              WHERE table_schema = DATABASE() AND table_name = 'stock_bodegas') THEN
+    -- (the key may since have become the table's primary key)
+    IF NOT EXISTS (SELECT 1 FROM information_schema.statistics
+                   WHERE table_schema = DATABASE() AND table_name = 'stock_bodegas'
+                     AND index_name = 'PRIMARY') THEN
+      ALTER TABLE stock_bodegas
+        ADD UNIQUE KEY IF NOT EXISTS uk_stock_bodegas (numero_bod, tipo_prd, codi_prod, codi_form);
+    END IF;
     ALTER TABLE stock_bodegas
-      ADD UNIQUE KEY IF NOT EXISTS uk_stock_bodegas (numero_bod, tipo_prd, codi_prod, codi_form),
       ADD KEY IF NOT EXISTS ix_stock_bodegas_item (tipo_prd, codi_prod, codi_form);
   END IF;
   IF EXISTS (SELECT 1 FROM information_schema.tables
              WHERE table_schema = DATABASE() AND table_name = 'cfg_consumo') THEN
-    ALTER TABLE cfg_consumo
-      ADD UNIQUE KEY IF NOT EXISTS uk_cfg_consumo_prod (codi_prod);
+    IF NOT EXISTS (SELECT 1 FROM information_schema.statistics
+                   WHERE table_schema = DATABASE() AND table_name = 'cfg_consumo'
+                     AND index_name = 'PRIMARY') THEN
+      ALTER TABLE cfg_consumo
+        ADD UNIQUE KEY IF NOT EXISTS uk_cfg_consumo_prod (codi_prod);
+    END IF;
   END IF;
   IF EXISTS (SELECT 1 FROM information_schema.tables
              WHERE table_schema = DATABASE() AND table_name = 'posicion_observ') THEN
-    ALTER TABLE posicion_observ
-      ADD UNIQUE KEY IF NOT EXISTS uk_posicion_observ (num_bodega, posicion);
+    IF NOT EXISTS (SELECT 1 FROM information_schema.statistics
+                   WHERE table_schema = DATABASE() AND table_name = 'posicion_observ'
+                     AND index_name = 'PRIMARY') THEN
+      ALTER TABLE posicion_observ
+        ADD UNIQUE KEY IF NOT EXISTS uk_posicion_observ (num_bodega, posicion);
+    END IF;
   END IF;
   IF EXISTS (SELECT 1 FROM information_schema.tables
              WHERE table_schema = DATABASE() AND table_name = 'ctacte_cli_pag_ignorar') THEN
-    ALTER TABLE ctacte_cli_pag_ignorar
-      ADD UNIQUE KEY IF NOT EXISTS uk_ctacte_cli_pag_ignorar (n_rec_ctacte);
+    IF NOT EXISTS (SELECT 1 FROM information_schema.statistics
+                   WHERE table_schema = DATABASE() AND table_name = 'ctacte_cli_pag_ignorar'
+                     AND index_name = 'PRIMARY') THEN
+      ALTER TABLE ctacte_cli_pag_ignorar
+        ADD UNIQUE KEY IF NOT EXISTS uk_ctacte_cli_pag_ignorar (n_rec_ctacte);
+    END IF;
   END IF;
   IF EXISTS (SELECT 1 FROM information_schema.tables
              WHERE table_schema = DATABASE() AND table_name = 'mov_stock') THEN

@@ -22,7 +22,7 @@ BEGIN NOT ATOMIC
              WHERE table_schema = DATABASE() AND table_name = 'cambios')
      AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                      WHERE table_schema = DATABASE() AND table_name = 'cambios'
-                       AND index_name = 'uk_cambios_moneda') THEN
+                       AND index_name IN ('uk_cambios_moneda', 'PRIMARY')) THEN
     DROP TEMPORARY TABLE IF EXISTS upg_dup;
     CREATE TEMPORARY TABLE upg_dup AS
       SELECT codigo_c, fecha_c, MAX(valor_c) AS valor_c FROM cambios
@@ -71,7 +71,7 @@ BEGIN NOT ATOMIC
                   WHERE table_schema = DATABASE() AND table_name = k.name)
       AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                       WHERE table_schema = DATABASE() AND table_name = k.name
-                        AND index_name = k.keyname))
+                        AND index_name IN (k.keyname, 'PRIMARY')))
   DO
     DROP TEMPORARY TABLE IF EXISTS upg_dup;
     EXECUTE IMMEDIATE CONCAT('CREATE TEMPORARY TABLE upg_dup AS SELECT * FROM `', t.name,

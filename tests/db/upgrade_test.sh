@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The upgrade scripts on a fresh schema (twice: nothing changes) and on an old-style schema
-# (MyISAM, no unique keys, duplicate balance and rate rows): afterwards InnoDB, keyed, one row per key.
+# (MyISAM, no unique or primary keys, duplicate balance and rate rows): afterwards InnoDB, one row
+# per key, and a primary key on every table.
 set -euo pipefail
 root="$1"
 scratch="${2:-t_upgrade}" # the scratch schema, one per checkout
@@ -39,7 +40,17 @@ db ${scratch} -e "drop table procesos;
   create table procesos (codi_proceso char(1) not null default '', nombre_proceso varchar(40) not null default '',
     observaciones text not null default '') engine=MyISAM default charset=latin1;
   insert into procesos values ('A','Prensado',''),('A','Prensado',''),('B','Horneado','');"
+# A table of an old installation with no key at all and a row in it.
+db ${scratch} -e "drop table paramet;
+  create table paramet (version_sistema_orvan varchar(20) not null default '', dif_horaria_servidor int not null default 0,
+    clave_maestra varchar(20) not null default '', desactivar_envios_mail tinyint(1) not null default 0,
+    enviar_mail_log tinyint(1) not null default 0, mail_log varchar(60) not null default '',
+    famil_c smallint not null default 1, subfa_c smallint not null default 2, produ_c smallint not null default 6,
+    fech_cst date not null default '0000-00-00', num_vales int not null default 0) engine=MyISAM default charset=latin1;
+  insert into paramet values ('old',0,'',0,0,'',1,2,6,'2026-01-01',7);"
 upgrade >/dev/null
+[ "$(db ${scratch} -e "select num_vales from paramet where version_sistema_orvan='old'")" = "7" ] ||
+  fail "paramet row lost by the upgrade"
 engine="$(db -e "select engine from information_schema.tables where table_schema='${scratch}' and table_name='stock_bodegas'")"
 [ "$engine" = "InnoDB" ] || fail "stock_bodegas is $engine"
 rows="$(db ${scratch} -e "select numero_bod, stock from stock_bodegas order by numero_bod")"
@@ -58,7 +69,18 @@ procs="$(db ${scratch} -e "select codi_proceso, count(*) from procesos group by 
 if db ${scratch} -e "insert into procesos values ('B','Otro','')" 2>/dev/null; then
   fail "process code accepted twice after upgrade"
 fi
-keys="$(db -e "select index_name from information_schema.statistics where table_schema='${scratch}' and table_name='cambios' and index_name like '%moneda' group by 1")"
-[ "$keys" = "uk_cambios_moneda" ] || fail "cambios keys: $keys"
+keys="$(db -e "select index_name, group_concat(column_name order by seq_in_index) from information_schema.statistics where table_schema='${scratch}' and table_name in ('cambios','stock_bodegas') group by table_name, index_name order by table_name, index_name")"
+[ "$keys" = "$(printf 'PRIMARY\tcodigo_c,fecha_c\nix_stock_bodegas_item\ttipo_prd,codi_prod,codi_form\nPRIMARY\tnumero_bod,tipo_prd,codi_prod,codi_form')" ] ||
+  fail "natural keys: $keys"
+# Every table has a primary key; a table without a natural one got an invisible counter that
+# "select *" and an insert without a column list do not see.
+keyless="$(db -e "select table_name from information_schema.tables t where table_schema='${scratch}' and not exists (select 1 from information_schema.table_constraints c where c.table_schema=t.table_schema and c.table_name=t.table_name and c.constraint_type='PRIMARY KEY')")"
+[ -z "$keyless" ] || fail "tables without a primary key: $keyless"
+db ${scratch} -e "insert into procesos values ('C','Cortado','')" # keyed by code already: untouched
+db ${scratch} -e "insert into paramet values ('x',0,'',0,0,'',1,2,6,'2026-01-01',0),('y',0,'',0,0,'',1,2,6,'2026-01-01',0)"
+cols="$(db ${scratch} -e "select * from paramet where version_sistema_orvan='y'" | awk -F'\t' '{print NF}')"
+[ "$cols" = "11" ] || fail "select * of a table with a counter key shows $cols columns"
+ids="$(db ${scratch} -e "select count(distinct id_fila) from paramet where version_sistema_orvan in ('x','y')")"
+[ "$ids" = "2" ] || fail "counter key of paramet: $ids"
 db -e "drop database ${scratch}"
 echo "upgrade: ok"

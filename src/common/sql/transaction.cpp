@@ -2,6 +2,12 @@
 
 #include <mysqld_error.h>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace sql {
 
 Transaction::Transaction(Connection& db) : m_db(db) {
@@ -29,7 +35,9 @@ bool isRetryable(unsigned errorNumber) {
 }
 
 bool inTransaction(Connection& db, const std::function<bool()>& work, int attempts) {
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
+    QElapsedTimer since;
+    since.start();
+    for (int attempt = 1;; ++attempt) {
         Transaction tx(db);
         if (!tx.ok()) return false;
         if (work()) {
@@ -38,8 +46,13 @@ bool inTransaction(Connection& db, const std::function<bool()>& work, int attemp
         const unsigned err = db.lastErrorNumber();
         tx.rollback();
         if (!isRetryable(err)) return false;
+        if (attempt >= attempts || since.elapsed() >= kRetryWindowMs) return false;
+        // Units that keep meeting on the same rows (on a cluster: two nodes changing one row at
+        // once, the later commit refused) are moved apart by a short random pause that grows
+        // with each attempt: at most 10, 20, 40, 80, 160, then 320 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            QRandomGenerator::global()->bounded(1, 10 << std::min(attempt - 1, 5))));
     }
-    return false;
 }
 
 } // namespace sql

@@ -28,10 +28,13 @@ private:
 // (deadlock, lock wait timeout).
 bool isRetryable(unsigned errorNumber);
 
-// Runs work in a transaction and commits it. When a statement fails with a deadlock or a lock
-// wait, everything is rolled back and the work runs again, at most attempts times. work returns
+// Runs work in a transaction and commits it. When a statement or the commit fails with a deadlock
+// or a lock wait (on a cluster also a commit another node's conflicting change overtook),
+// everything is rolled back and the work runs again after a short random pause: at most attempts
+// times, and no new attempt once kRetryWindowMs have passed since the first began. work returns
 // false to give up (the transaction is rolled back). The result tells whether it was committed;
 // the connection's error text then tells why not.
-bool inTransaction(Connection& db, const std::function<bool()>& work, int attempts = 5);
+inline constexpr qint64 kRetryWindowMs = 10000;
+bool inTransaction(Connection& db, const std::function<bool()>& work, int attempts = 40);
 
 } // namespace sql

@@ -204,18 +204,22 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
     const bool log = costLogNeeded(before, input);
     // What the log row would change on the way is refused before anything is written.
-    if (log && !common::valuesFit(s, QStringLiteral("prodcmp_log_costos"),
-                                  {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                                    leadingNumber(input.cost)},
-                                   {QStringLiteral("observ"), QStringLiteral("Observaciones"),
-                                    remark.trimmed()}},
-                                  common::Shown::OnScreen))
+    if (log &&
+        !common::valuesFit(
+            s, QStringLiteral("prodcmp_log_costos"),
+            {{QStringLiteral("costo_new"), QStringLiteral("Costo"), leadingNumber(input.cost)},
+             {QStringLiteral("observ"), QStringLiteral("Observaciones"), remark.trimmed()}},
+            common::Shown::OnScreen))
         return false;
     std::optional<CodeLengths> lengths = CodeLengths();
     if (!before) lengths = codeLengths(s);
     if (!lengths) return false;
     bool done = false;
-    for (int attempt = 0; attempt < 5 && !done; ++attempt) {
+    // Each lost race means another user took the code just read; with many adding to one
+    // subfamily at once (on several servers, the nodes learn of each other's codes a moment
+    // later) a code may be lost several times in a row.
+    constexpr int kCodeAttempts = 20;
+    for (int attempt = 0; attempt < kCodeAttempts && !done; ++attempt) {
         bool duplicate = false;
         done = sql::inTransaction(db, [&] {
             Sql write;

@@ -83,13 +83,12 @@ Sql itemCondition(const QString& itemType, const QString& code, const QString& f
 
 } // namespace
 
-bool RecordSearch::isDefault() const {
-    return !from.isValid() && !to.isValid() && test.trimmed().isEmpty() &&
-           itemType.trimmed().isEmpty() && text.trimmed().isEmpty();
-}
+namespace {
 
-std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mode,
-                                                     const RecordSearch& search) {
+std::optional<std::vector<ListedRecord>> records(common::Session& s, Mode mode,
+                                                 const RecordSearch* given) {
+    const RecordSearch none;
+    const RecordSearch& search = given ? *given : none;
     Sql q("select ensayos_ingresos.*, ensayos_configuracion.desc_ensayo, "
           "if(ensayos_ingresos.tipo_prod='P',prodvtas.desc_prod,prodcmp.desc_prod) as desc_prod "
           "from ensayos_ingresos left join ensayos_configuracion on "
@@ -113,8 +112,6 @@ std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mo
     else if (type == QLatin1String("I") && !search.code.trimmed().isEmpty())
         q << "and ensayos_ingresos.tipo_prod='I' and ensayos_ingresos.codi_prod="
           << sql::text(search.code.trimmed()) << " ";
-    else if (!type.isEmpty())
-        q << "and ensayos_ingresos.tipo_prod=" << sql::text(type) << " ";
     if (!search.test.trimmed().isEmpty())
         q << "and ensayos_ingresos.codi_ensayo=" << sql::text(search.test.trimmed()) << " ";
     const QStringList words = core::CTOARR(search.text);
@@ -130,7 +127,7 @@ std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mo
               << sql::likeContains(w) << " ";
     }
     q << "order by ensayos_ingresos.n_ingreso desc";
-    if (search.isDefault()) q << " limit " << kDefaultRows;
+    if (!given) q << " limit " << kDefaultRows;
 
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
@@ -143,6 +140,17 @@ std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mo
         out.push_back({recordOf(r), r.value(QStringLiteral("desc_ensayo")).trimmed(),
                        r.value(QStringLiteral("desc_prod")).trimmed()});
     return out;
+}
+
+} // namespace
+
+std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mode) {
+    return records(s, mode, nullptr);
+}
+
+std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mode,
+                                                     const RecordSearch& search) {
+    return records(s, mode, &search);
 }
 
 std::optional<TestRecord> readRecord(common::Session& s, qint64 number) {

@@ -44,25 +44,24 @@ struct ListedRecord {
     QString itemDescription;
 };
 
-// The rows of the record list taken by a search; with none of its parts given, the newest
-// kDefaultRows records of the mode.
+// A search of the record list: each part given narrows it.
 struct RecordSearch {
     QDate from; // invalid: no bound
     QDate to;
     QString test;
-    QString itemType; // "P" or "I" with a code; empty: any item
+    QString itemType; // "P" or "I", with the item's code (and a product's formula)
     QString code;
     QString formula;
     QString text; // words that the item's description (or, for one word, its code) must hold
-
-    bool isDefault() const;
 };
 inline constexpr int kDefaultRows = 300;
 
-// The list newest first: the default list at most kDefaultRows rows, a search without a limit.
-// Nothing after a server error (the alert "Error:" / the server's text was shown).
+// The record list newest first: the default list holds the newest kDefaultRows records of the
+// mode, a search every record it finds. Nothing after a server error (the alert "Error:" / the
+// server's text was shown).
+std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mode);
 std::optional<std::vector<ListedRecord>> listRecords(common::Session& s, Mode mode,
-                                                     const RecordSearch& search = {});
+                                                     const RecordSearch& search);
 
 // One record; nothing when it is gone or the statement failed (alert shown).
 std::optional<TestRecord> readRecord(common::Session& s, qint64 number);

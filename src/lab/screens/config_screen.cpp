@@ -11,6 +11,7 @@
 #include "common/screens/entries.h"
 #include "common/services/permission_names.h"
 #include "common/services/permissions.h"
+#include "lab/screens/screen_rows.h"
 
 namespace lab {
 
@@ -29,26 +30,6 @@ QString fieldName(const char* prefix, int n) {
 bool named(console::Form& f, int n) {
     return n >= 1 && !f.text(fieldName("MEDICION_", n)).trimmed().isEmpty();
 }
-
-// Puts the screen back to 36 rows with what was there before.
-class RowsKept {
-public:
-    RowsKept(console::Console& con, int rows)
-        : m_con(con), m_rows(con.rows()), m_saved(con.snapshot(0, 0, con.rows() - 1, 99)) {
-        con.setRows(rows);
-    }
-    ~RowsKept() {
-        m_con.setRows(console::Console::kRows);
-        m_con.restore(m_saved);
-    }
-    RowsKept(const RowsKept&) = delete;
-    RowsKept& operator=(const RowsKept&) = delete;
-
-private:
-    console::Console& m_con;
-    int m_rows;
-    console::Snapshot m_saved;
-};
 
 } // namespace
 
@@ -193,7 +174,7 @@ void ORVAN_ENSAYOS_CONFIG(console::Console& con, common::Session& s, bool select
         table.append({{kCode, t.code}, {kDescription, t.description}});
     table.goTop();
 
-    const RowsKept rows(con, 54);
+    const ScreenRows rows(con, 54);
     const QString colours = con.setColor(u"w/b,+w/bg");
     con.clear(2, 0, con.rows() - 1, 99);
     con.write(2, 28, QStringLiteral("Laboratorio / Ensayos  /  Configuración"), attr("+gr/b"));

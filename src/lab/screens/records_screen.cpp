@@ -14,6 +14,7 @@
 #include "common/services/permissions.h"
 #include "common/window/grid.h"
 #include "common/window/kit.h"
+#include "lab/screens/screen_rows.h"
 #include "lab/services/test_records.h"
 
 #include <QHash>
@@ -52,25 +53,6 @@ QString dayMonthYear(const QDate& d) {
 QString fieldName(const char* prefix, int n) {
     return QLatin1String(prefix) + QString::number(n);
 }
-
-// Puts the screen back to 36 rows with what was there before.
-class RowsKept {
-public:
-    RowsKept(console::Console& con, int rows)
-        : m_con(con), m_saved(con.snapshot(0, 0, con.rows() - 1, 99)) {
-        con.setRows(rows);
-    }
-    ~RowsKept() {
-        m_con.setRows(console::Console::kRows);
-        m_con.restore(m_saved);
-    }
-    RowsKept(const RowsKept&) = delete;
-    RowsKept& operator=(const RowsKept&) = delete;
-
-private:
-    console::Console& m_con;
-    console::Snapshot m_saved;
-};
 
 class RecordsScreen {
 public:
@@ -528,7 +510,7 @@ void RecordsScreen::BUSCAR2() {
 }
 
 void RecordsScreen::run() {
-    const RowsKept rows(m_con, 42);
+    const ScreenRows rows(m_con, 42);
     const QString colours = m_con.colors().toString();
     m_configs.load(m_s);
     CARGARDATOS();

@@ -1,4 +1,7 @@
+#include "common/console/keys.h"
+#include "common/screens/screen_registry.h"
 #include "lab/screens/config_screen.h"
+#include "lab/screens/register.h"
 #include "lab_fixture.h"
 
 using namespace lab;
@@ -83,6 +86,28 @@ TEST_F(ConfigScreen, EditingKeepsTheCodeAndClearingAMeasurementTakesTheRestAlong
     ORVAN_ENSAYOS_CONFIG(con, *session);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(count("select count(*) from ensayos_configuracion"), 1);
+}
+
+TEST_F(ConfigScreen, TheMainMenuNameRunsTheLaboratoryMenu) {
+    common::ScreenRegistry screens;
+    lab::registerScreens(screens);
+    session->setScreens(&screens);
+    EXPECT_TRUE(screens.has(QStringLiteral("ORVAN_ENSAYOS_MENU")));
+    script.check([&] {
+        EXPECT_EQ(con.text(25, 20, 23), QStringLiteral("Ensayos - Ingresos     "));
+        EXPECT_EQ(con.text(29, 20, 23), QStringLiteral("Equipos de producción  "));
+    });
+    // "Ensayos - Configuración" opens the list; the menu comes back on that entry.
+    script.type(u"{Down}{Down}{Enter}");
+    script.check([&] { EXPECT_EQ(con.rows(), 54); });
+    script.type(u"{Esc}");
+    script.check([&] {
+        EXPECT_EQ(con.rows(), 36);
+        EXPECT_EQ(con.text(25, 20, 18), QStringLiteral("Ensayos - Ingresos"));
+    });
+    script.type(u"{End}{Enter}");
+    common::runScreen(con, *session, QStringLiteral("ORVAN_ENSAYOS_MENU"));
+    EXPECT_TRUE(script.finished());
 }
 
 } // namespace

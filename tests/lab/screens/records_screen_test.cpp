@@ -1,4 +1,8 @@
+#include "common/console/keys.h"
+#include "common/screens/help.h"
+#include "common/screens/screen_registry.h"
 #include "lab/screens/records_screen.h"
+#include "lab/screens/register.h"
 #include "lab_fixture.h"
 
 using namespace lab;
@@ -79,7 +83,12 @@ TEST_F(RecordsScreen, InvertedLimitsGiveBothWarningsAndKeepTheValue) {
     exec("insert into ensayos_ingresos (fecha, hora, tipo_ensayo, codi_ensayo, tipo_prod, "
          "codi_prod, medicion_1) values ('2026-03-01','08:00','-','VIS','I','I1',9),"
          "('2026-03-01','08:00','+','VIS','I','I1',3)");
-    script.type(newOnInput(true));
+    // The test is picked from its list with F1.
+    common::ScreenRegistry screens;
+    lab::registerScreens(screens);
+    session->setScreens(&screens);
+    con.keyboard().setKey(console::key::F1, [this] { common::helpKey(con, *session); });
+    script.type(u"{Ins}{Enter}{Enter}{Enter}{F1}{Enter}I{Enter}I1{Enter}{Enter}");
     script.type(u"5{Enter}{Enter}{Enter}{Enter}S{Esc}");
     ORVAN_ENSAYOS_INGRESO(con, *session, false);
     EXPECT_TRUE(script.finished());

@@ -1,6 +1,8 @@
 #include "common/console/keys.h"
 #include "common/screens/help.h"
 #include "common/screens/screen_registry.h"
+#include "common/window/grid.h"
+#include "common/window/kit.h"
 #include "lab/screens/records_screen.h"
 #include "lab/screens/register.h"
 #include "lab_fixture.h"
@@ -72,7 +74,20 @@ TEST_F(RecordsScreen, LimitsAreAddedAsAPairThatAResultThenWarnsAbout) {
         EXPECT_TRUE(con.text(12, 1, 98).contains(QStringLiteral("11,00 seg")));
         EXPECT_EQ(con.text(13, 1, 98).trimmed(), QString());
     });
-    script.type(u"{Esc}{Esc}");
+    // Its grid window: 18 columns, the measurements as shown.
+    script.type(u"{F5}");
+    script.check([&] {
+        auto* grid =
+            qobject_cast<window::Grid*>(window::openWindow(QStringLiteral("form_ensayos"))
+                                            ->findChild<QWidget*>(QStringLiteral("grd_ensayos")));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->columnCount(), 18);
+        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->gridColumn(3).heading.trimmed(), QStringLiteral("Tiempo"));
+        EXPECT_EQ(grid->value(0, 3).toString(), QStringLiteral("11,00 seg"));
+        EXPECT_EQ(grid->value(0, 5).toString(), QString());
+    });
+    script.type(u"{click:btn_salir}{Esc}{Esc}");
     ORVAN_ENSAYOS_INGRESO(con, *session, false);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(con.rows(), 36);

@@ -91,6 +91,8 @@ inline constexpr Screen<void(bool selection)> ORVAN_ACTIVIDADES{"ORVAN_ACTIVIDAD
 inline constexpr Screen<void(bool selection)> ORVAN_GRADOSDIFICULTAD{"ORVAN_GRADOSDIFICULTAD"};
 
 // Laboratory
+// The laboratory menu: the main menu's "Laboratorio" entry.
+inline constexpr Screen<void()> ORVAN_ENSAYOS_MENU{"ORVAN_ENSAYOS_MENU"};
 inline constexpr Screen<void(bool selection)> ORVAN_ENSAYOS_CONFIG{"ORVAN_ENSAYOS_CONFIG"};
 inline constexpr Screen<void(bool limits)> ORVAN_ENSAYOS_INGRESO{"ORVAN_ENSAYOS_INGRESO"};
 inline constexpr Screen<void(QString type, QString code, QString formula, QString test,

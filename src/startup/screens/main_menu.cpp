@@ -55,7 +55,7 @@ const Entry kEntries[] = {
     {"Informe de Stock", "", "INFORMESTOCK"},
     {"Vales Producción", "", ""},
     {"Calculo de costos", "acc_calcular_costos", "ORVAN_CALC_COSTOS"},
-    {"Laboratorio", "acc_ver_ensayos", "ORVAN_LABORATORIO"},
+    {"Laboratorio", "acc_ver_ensayos", "ORVAN_ENSAYOS_MENU"},
     {"Aplicaciones", "", "MENUWINAPLICACIONES"},
 };
 

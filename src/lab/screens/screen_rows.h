@@ -1,0 +1,27 @@
+#pragma once
+
+#include "common/console/console.h"
+
+namespace lab {
+
+// The laboratory lists use a taller screen (42 or 54 rows); leaving them puts the screen back to
+// 36 rows with what was there before.
+class ScreenRows {
+public:
+    ScreenRows(console::Console& con, int rows)
+        : m_con(con), m_saved(con.snapshot(0, 0, con.rows() - 1, con.cols() - 1)) {
+        con.setRows(rows);
+    }
+    ~ScreenRows() {
+        m_con.setRows(console::Console::kRows);
+        m_con.restore(m_saved);
+    }
+    ScreenRows(const ScreenRows&) = delete;
+    ScreenRows& operator=(const ScreenRows&) = delete;
+
+private:
+    console::Console& m_con;
+    console::Snapshot m_saved;
+};
+
+} // namespace lab

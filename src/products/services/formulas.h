@@ -26,6 +26,8 @@ struct FormulaItem {
     // The kind shown: "A" activity, "I" input, "P" product, "?" otherwise.
     QString kind() const;
     bool isBlank() const { return type.isEmpty(); }
+    // The sub-product's key (product items).
+    QString key() const { return formulaKey(code, formula); }
 };
 
 // A formula open in the editor.

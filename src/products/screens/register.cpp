@@ -9,6 +9,7 @@
 #include "products/screens/product_form.h"
 #include "products/screens/products_screen.h"
 #include "products/screens/replenishment_windows.h"
+#include "products/screens/service_formula_window.h"
 
 namespace products {
 
@@ -45,6 +46,11 @@ void registerScreens(common::ScreenRegistry& screens) {
                     [](console::Console& con, common::Session& s) {
                         ORVAN_FORMULAS(con, s, QString(), QString(), true);
                     });
+    screens.add(entries::ORVAN_FORMULASERVICIOS,
+                [](console::Console&, common::Session& s, const QString& code,
+                   const QString& description, bool editable) {
+                    ORVAN_FORMULASERVICIOS(s, code, description, editable);
+                });
     // verbose: a server error is shown in any case; there is nothing more to tell.
     screens.add(entries::CALCULACOSTO, [](console::Console&, common::Session& s,
                                           const QString& code, const QString& formula, bool) {

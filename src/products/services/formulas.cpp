@@ -545,4 +545,77 @@ std::optional<InputFolio> inputFolio(common::Session& s, const QString& code) {
     return InputFolio{r.value(1).toInt(), r.value(2).trimmed()};
 }
 
+std::optional<std::vector<ServiceLine>> serviceLines(common::Session& s, const QString& service) {
+    sql::Result r = s.db().run(
+        Sql("select f.num_registro, f.tip_producto, f.cod_producto, f.frm_producto, "
+            "f.tip_movstock, f.num_cantidad, i.desc_prod, p.desc_prod from formula_servicios f "
+            "left join ")
+        << table(s, "prodcmp") << " i on f.tip_producto='I' and i.codi_prod=f.cod_producto "
+        << "left join " << table(s, "prodvtas")
+        << " p on f.tip_producto='P' and p.codi_prod=f.cod_producto and "
+           "p.codi_form=f.frm_producto where f.cod_servicio="
+        << sql::text(service.trimmed()) << " order by f.tip_movstock desc, f.num_registro");
+    if (r.errorFlag()) {
+        s.db().errorText();
+        s.ui().stopBox(QStringLiteral("Error: No se pueden recuperar datos"));
+        return std::nullopt;
+    }
+    std::vector<ServiceLine> lines;
+    for (; !r.end(); r.skip()) {
+        ServiceLine l;
+        l.record = r.value(1).toInt();
+        l.type = r.value(2).trimmed();
+        l.code = r.value(3).trimmed();
+        l.formula = r.value(4).toString();
+        l.movement = r.value(5).trimmed();
+        l.quantity = r.value(6).toDouble();
+        l.description = (l.type == QLatin1String("P") ? r.value(8) : r.value(7)).trimmed();
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+bool saveServiceLine(common::Session& s, const QString& service, ServiceLine& line) {
+    const bool product = line.type == QLatin1String("P");
+    line.code = line.code.trimmed();
+    if (!product) line.formula.clear();
+    Sql exists("select ");
+    if (product)
+        exists << "desc_prod from " << table(s, "prodvtas") << productWhere(line.code, line.formula);
+    else
+        exists << "desc_prod from " << table(s, "prodcmp")
+               << " where codi_prod=" << sql::text(line.code);
+    sql::Result r = s.db().run(exists);
+    if (r.errorFlag()) {
+        alertFailure(s);
+        return false;
+    }
+    if (r.rowCount() == 0) {
+        s.ui().stopBox(product ? QStringLiteral("No existe formula de producto")
+                               : QStringLiteral("No existe insumo"));
+        return false;
+    }
+    line.description = r.value(1).trimmed();
+    Sql q(line.record == 0 ? Sql("insert into") : Sql("update"));
+    q << " formula_servicios set cod_servicio=" << sql::text(service.trimmed())
+      << ", tip_movstock=" << sql::text(line.movement) << ", tip_producto=" << sql::text(line.type)
+      << ", cod_producto=" << sql::text(line.code) << ", frm_producto=" << sql::text(line.formula)
+      << ", num_cantidad=" << line.quantity;
+    if (line.record != 0) q << " where num_registro=" << line.record;
+    if (s.db().run(q).errorFlag()) {
+        alertFailure(s);
+        return false;
+    }
+    if (line.record == 0) line.record = qint64(s.db().lastInsertId());
+    return true;
+}
+
+bool deleteServiceLine(common::Session& s, qint64 record) {
+    if (s.db().run(Sql("delete from formula_servicios where num_registro=") << record).errorFlag()) {
+        alertFailure(s);
+        return false;
+    }
+    return true;
+}
+
 } // namespace products

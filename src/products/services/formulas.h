@@ -141,4 +141,22 @@ struct InputFolio {
 };
 std::optional<InputFolio> inputFolio(common::Session& s, const QString& code);
 
+// One stock movement of a service formula: what one unit of a service input moves.
+struct ServiceLine {
+    qint64 record = 0;
+    QString type = QStringLiteral("I"); // "I" input, "P" product
+    QString code;
+    QString formula;                     // of a product
+    QString movement = QStringLiteral("E"); // "E" entry, "S" exit
+    double quantity = 0;
+    QString description;
+};
+// The lines of a service, exits first, with the description of what they move; one statement.
+// Nothing after "Error: No se pueden recuperar datos".
+std::optional<std::vector<ServiceLine>> serviceLines(common::Session& s, const QString& service);
+// Adds the line (record 0; its record is set) or changes it. "No existe formula de producto"
+// when a product key does not exist, "No existe insumo" for an input; nothing is written then.
+bool saveServiceLine(common::Session& s, const QString& service, ServiceLine& line);
+bool deleteServiceLine(common::Session& s, qint64 record);
+
 } // namespace products

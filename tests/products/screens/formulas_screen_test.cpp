@@ -1,5 +1,6 @@
 #include "common/console/keys.h"
 #include "products/screens/formulas_screen.h"
+#include "products/screens/service_formula_window.h"
 #include "support/screen_test.h"
 
 using namespace products;
@@ -14,7 +15,7 @@ protected:
         ScreenTest::SetUp();
         session->user.codUsuario = QStringLiteral("fs_user");
         for (const char* t : {"usuarios", "nombre_accesos", "prodcmp", "prodvtas", "formulas",
-                              "formulas_log", "tablas", "cambios"})
+                              "formulas_log", "tablas", "cambios", "formula_servicios"})
             exec(Sql("delete from ") << sql::ident(QString::fromLatin1(t)));
         exec("insert into nombre_accesos (cod_acceso, l_activo) values ('acc_ver_formulas',1),"
              "('acc_edit_formulas',1)");
@@ -75,6 +76,30 @@ TEST_F(FormulaScreens, AProductThatContainsTheEditedOneIsRefused) {
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")).last(),
               QStringLiteral("No se registran modificaciones"));
     EXPECT_EQ(count("select count(*) from formulas where prd_sale='A00000001001'"), 1);
+}
+
+TEST_F(FormulaScreens, AServiceLineNeedsAnExistingProductKey) {
+    // Formula 002 of A does not exist: refused, nothing written; 001 is written.
+    script.type(u"{click:btn_agregar}{set:cmb_tipo=Producto}{set:txt_codigo=A00000001}"
+                u"{set:txt_formula=002}{set:cmb_tipoMov=Salida}{set:txt_cantidad=2}"
+                u"{click:btn_grabar}");
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  QStringList{QStringLiteral("No existe formula de producto")});
+        EXPECT_EQ(count("select count(*) from formula_servicios"), 0);
+    });
+    script.type(u"{set:txt_formula=001}{click:btn_grabar}{click:btn_salir}");
+    ORVAN_FORMULASERVICIOS(*session, QStringLiteral("900000005"), QStringLiteral("Servicio"), true);
+    EXPECT_TRUE(script.finished());
+    sql::Result r = db().run("select cod_servicio, tip_movstock, tip_producto, cod_producto, "
+                             "frm_producto, num_cantidad from formula_servicios");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(1).trimmed(), QStringLiteral("900000005"));
+    EXPECT_EQ(r.value(2).trimmed(), QStringLiteral("S"));
+    EXPECT_EQ(r.value(3).trimmed(), QStringLiteral("P"));
+    EXPECT_EQ(r.value(4).trimmed(), QStringLiteral("A00000001"));
+    EXPECT_EQ(r.value(5).trimmed(), QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(r.value(6).toDouble(), 2);
 }
 
 } // namespace

@@ -84,6 +84,25 @@ QString levelTag(int level) {
     return QStringLiteral("(") + QString::number(level) + QStringLiteral(")");
 }
 
+// The box of a list of dependants (heading, separator and the foot with the Enter action);
+// their lines.
+QStringList dependantsBox(console::Console& con, int top, int left, int bottom, int right,
+                          const QString& enterAction, const std::vector<Dependant>& deps) {
+    const console::Attr frame = attr("w/b");
+    console::BOX(con, top, left, bottom, right, frame);
+    con.write(top + 1, left + 1, QStringLiteral("Código    Frm Descripción"), frame);
+    console::DISPLINEA(con, top + 2, left, right, frame);
+    con.write(bottom, left + 2,
+              QString(QStringLiteral("< ") + arrows() + QStringLiteral("  [Enter]") + enterAction +
+                      QStringLiteral("  [Escape]Salir >")),
+              frame);
+    QStringList lines;
+    for (const Dependant& d : deps)
+        lines << d.code.leftJustified(9) + QLatin1Char(' ') + d.formula.leftJustified(3) +
+                     QLatin1Char(' ') + d.description;
+    return lines;
+}
+
 // The item dialog; the item as the database gives it, or nothing after Esc or without change.
 std::optional<FormulaItem> itemDialog(console::Console& con, common::Session& s,
                                       const FormulaItem& start, bool adding,
@@ -501,17 +520,8 @@ void Editor::dependantsList() {
     const int top = 8, left = 21, bottom = 33, right = 86;
     const console::ScopedScreen keep(m_con, top, left, bottom, right);
     const console::Attr frame = attr("w/b");
-    console::BOX(m_con, top, left, bottom, right, frame);
-    m_con.write(top + 1, left + 1, QStringLiteral("Código    Frm Descripción"), frame);
-    console::DISPLINEA(m_con, top + 2, left, right, frame);
-    m_con.write(bottom, left + 2,
-                QString(QStringLiteral("< ") + arrows() +
-                        QStringLiteral("  [Enter]Fórmula  [Escape]Salir >")),
-                frame);
-    QStringList lines;
-    for (const Dependant& d : *deps)
-        lines << d.code.leftJustified(9) + QLatin1Char(' ') + d.formula.leftJustified(3) +
-                     QLatin1Char(' ') + d.description;
+    const QStringList lines =
+        dependantsBox(m_con, top, left, bottom, right, QStringLiteral("Fórmula"), *deps);
     console::PickList list(m_con, top + 3, left + 1, bottom - 1, right - 1);
     list.lines(lines).colors(frame, attr("+w/r"), frame);
     list.handler([&](console::PickList&, const console::PickList::Event& e) {
@@ -519,7 +529,10 @@ void Editor::dependantsList() {
         if (e.key == key::Esc) return Reply::Close;
         if (e.key == key::Enter && e.entry > 0) {
             const Dependant& d = (*deps)[std::size_t(e.entry - 1)];
+            // A new top level; this editor's levels come back after it.
+            const Levels mine = levels();
             ORVAN_FORMULAS(m_con, m_s, d.code, d.formula, true);
+            levels() = mine;
             return Reply::Rebuild;
         }
         return Reply::Continue;
@@ -607,7 +620,7 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
         lv.lines << levelTag(lv.level) + QString(3 * lv.level, u' ') + c + QLatin1Char(' ') +
                         f.leftJustified(3) + QLatin1Char(' ') + common::NOMBRE_PRODUCTO(s, c);
         Editor(con, s, c, f).run();
-        lv.lines.removeLast();
+        if (!lv.lines.isEmpty()) lv.lines.removeLast();
         if (given) break;
     }
     lv.level = std::max(0, lv.level - 1);
@@ -629,27 +642,18 @@ void FORMULAALTERNATIVA(console::Console& con, common::Session& s, const QString
               right = std::min(98, left + 70);
     const console::ScopedScreen keep(con, top, left, bottom, right);
     const console::Attr frame = attr("w/b");
-    console::BOX(con, top, left, bottom, right, frame);
+    const QStringList lines =
+        dependantsBox(con, top, left, bottom, right, QStringLiteral("Opciones"), *deps);
     con.write(top, left + 2, common::NOMBRE_PRODUCTO(s, code).left(50), attr("+w/b"));
     con.write(top, right - 5, levelTag(depth), attr("+w/r"));
-    con.write(top + 1, left + 1, QStringLiteral("Código    Frm Descripción"), frame);
-    console::DISPLINEA(con, top + 2, left, right, frame);
-    con.write(bottom, left + 2,
-              QString(QStringLiteral("< ") + arrows() +
-                      QStringLiteral("  [Enter]Opciones  [Escape]Salir >")),
-              frame);
     struct Row {
         Dependant d;
         bool created = false;
         QString newCode;
     };
     std::vector<Row> rows;
-    QStringList lines;
-    for (const Dependant& d : *deps) {
+    for (const Dependant& d : *deps)
         rows.push_back({d, false, QString()});
-        lines << d.code.leftJustified(9) + QLatin1Char(' ') + d.formula.leftJustified(3) +
-                     QLatin1Char(' ') + d.description;
-    }
     console::PickList list(con, top + 3, left + 1, bottom - 1, right - 1);
     list.lines(lines).colors(frame, attr("+w/r"), frame);
     list.handler([&](console::PickList& pl, const console::PickList::Event& e) {

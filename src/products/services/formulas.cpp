@@ -5,6 +5,7 @@
 #include "products/formulas/cost_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace products {
@@ -308,6 +309,58 @@ FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet, const Cu
     return result;
 }
 
+namespace {
+
+// A new formula code of a product in one unit of work: the items storeItems writes under the new
+// key (whatever was left under it removed first), an "I" log row each, and the product row copied
+// from (code, from) with the description, the weight (the copied one when none) and the
+// calculated cost. The row is written last, so that a code another user took meanwhile undoes
+// everything.
+FormulaWrite writeVariant(common::Session& s, const QString& code, const QString& from,
+                          const QString& newFormula, const QString& description,
+                          std::optional<double> weight, const CurrencyArray& rates,
+                          const std::function<bool(const QString& newKey)>& storeItems) {
+    sql::Connection& db = s.db();
+    const QString newKey = formulaKey(code, newFormula);
+    bool taken = false;
+    bool missing = false;
+    const bool done = sql::inTransaction(db, [&] {
+        taken = missing = false;
+        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
+                                       << sql::text(newKey))
+                .errorFlag())
+            return false;
+        if (!storeItems(newKey) || !logInsertions(s, newKey)) return false;
+        // The new product row does not exist yet: it is no batch product.
+        const std::optional<double> cost = costInside(s, newKey, {}, rates);
+        if (!cost) return false;
+        Sql insert("insert into ");
+        insert << table(s, "prodvtas")
+               << " (codi_prod, codi_form, desc_prod, desc_form, unid_med, cuenta, moneda, "
+                  "impuesto, cantidad, peso, costo_cst, l_activo) select codi_prod, "
+               << sql::text(newFormula) << ", desc_prod, " << sql::text(description.trimmed())
+               << ", unid_med, cuenta, moneda, impuesto, cantidad, ";
+        if (weight)
+            insert << *weight;
+        else
+            insert << "peso";
+        insert << ", " << *cost << ", true from " << table(s, "prodvtas")
+               << productWhere(code, from);
+        if (db.run(insert).errorFlag()) {
+            taken = db.lastErrorNumber() == sql::kErrorDuplicateKey;
+            return false;
+        }
+        missing = db.affectedRows() == 0;
+        return !missing;
+    });
+    const FormulaWrite result = outcome(s, done, taken, missing, false);
+    if (result == FormulaWrite::Done)
+        s.ui().msgBox(QStringLiteral("Se ha grabado producto con nueva fórmula correctamente"));
+    return result;
+}
+
+} // namespace
+
 FormulaWrite saveAlternative(common::Session& s, const FormulaSheet& sheet,
                              const QString& newFormula, double weight, const QString& observation,
                              const CurrencyArray& rates) {
@@ -319,43 +372,8 @@ FormulaWrite saveAlternative(common::Session& s, const FormulaSheet& sheet,
         s.ui().msgBox(kZeroConsumption);
         return FormulaWrite::Refused;
     }
-    sql::Connection& db = s.db();
-    const QString newKey = formulaKey(sheet.code, newFormula);
-    const bool any = std::any_of(sheet.items.begin(), sheet.items.end(),
-                                 [](const FormulaItem& i) { return !i.isBlank(); });
-    bool taken = false;
-    bool missing = false;
-    const bool done = sql::inTransaction(db, [&] {
-        taken = missing = false;
-        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
-                                       << sql::text(newKey))
-                .errorFlag())
-            return false;
-        if (!insertItems(s, newKey, sheet.items)) return false;
-        if (any && !logInsertions(s, newKey)) return false;
-        // The new product row does not exist yet: it is no batch product.
-        const std::optional<double> cost = costInside(s, newKey, {}, rates);
-        if (!cost) return false;
-        // Written last: a code another user took meanwhile undoes everything.
-        if (db.run(Sql("insert into ")
-                   << table(s, "prodvtas")
-                   << " (codi_prod, codi_form, desc_prod, desc_form, unid_med, cuenta, moneda, "
-                      "impuesto, cantidad, peso, costo_cst, l_activo) select codi_prod, "
-                   << sql::text(newFormula) << ", desc_prod, " << sql::text(observation.trimmed())
-                   << ", unid_med, cuenta, moneda, impuesto, cantidad, " << weight << ", " << *cost
-                   << ", true from " << table(s, "prodvtas")
-                   << productWhere(sheet.code, sheet.formula))
-                .errorFlag()) {
-            taken = db.lastErrorNumber() == sql::kErrorDuplicateKey;
-            return false;
-        }
-        missing = db.affectedRows() == 0;
-        return !missing;
-    });
-    const FormulaWrite result = outcome(s, done, taken, missing, false);
-    if (result == FormulaWrite::Done)
-        s.ui().msgBox(QStringLiteral("Se ha grabado producto con nueva fórmula correctamente"));
-    return result;
+    return writeVariant(s, sheet.code, sheet.formula, newFormula, observation, weight, rates,
+                        [&](const QString& newKey) { return insertItems(s, newKey, sheet.items); });
 }
 
 std::optional<double> productWeight(common::Session& s, const QString& code,
@@ -381,8 +399,8 @@ std::optional<std::vector<Dependant>> dependants(common::Session& s, const QStri
     sql::Result r = s.db().run(
         Sql("select distinct f.prd_sale, p.desc_prod from ")
         << table(s, "formulas") << " f left join " << table(s, "prodvtas")
-        << " p on p.codi_prod=left(f.prd_sale,9) and p.codi_form=substring(f.prd_sale,10,3) where f.tipo_prd='P' "
-           "and f.prd_buy="
+        << " p on p.codi_prod=left(f.prd_sale,9) and p.codi_form=substring(f.prd_sale,10,3) "
+           "where f.tipo_prd='P' and f.prd_buy="
         << sql::text(code.trimmed()) << " and f.codi_form=" << sql::text(formula)
         << " order by f.prd_sale");
     if (r.errorFlag()) {
@@ -402,50 +420,23 @@ FormulaWrite createDependantAlternative(common::Session& s, const Dependant& dep
                                         const QString& newFormula, const QString& description,
                                         const QString& parentCode, const QString& parentOld,
                                         const QString& parentNew, const CurrencyArray& rates) {
-    sql::Connection& db = s.db();
     const QString oldKey = formulaKey(dependant.code, dependant.formula);
-    const QString newKey = formulaKey(dependant.code, newFormula);
-    bool taken = false;
-    bool missing = false;
-    const bool done = sql::inTransaction(db, [&] {
-        taken = missing = false;
-        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
-                                       << sql::text(newKey))
-                .errorFlag())
-            return false;
-        // The items copied, the parent's old formula replaced by its new one.
-        if (db.run(Sql("insert into ")
-                   << table(s, "formulas")
-                   << " (prd_sale, prd_buy, tipo_prd, codi_form, orden, consumo) select "
-                   << sql::text(newKey)
-                   << ", prd_buy, tipo_prd, if(tipo_prd='P' and prd_buy=" << sql::text(parentCode)
-                   << " and codi_form=" << sql::text(parentOld) << ", " << sql::text(parentNew)
-                   << ", codi_form), orden, consumo from " << table(s, "formulas")
-                   << " where prd_sale=" << sql::text(oldKey) << " order by orden, n_registro")
-                .errorFlag())
-            return false;
-        if (!logInsertions(s, newKey)) return false;
-        const std::optional<double> cost = costInside(s, newKey, {}, rates);
-        if (!cost) return false;
-        if (db.run(Sql("insert into ")
-                   << table(s, "prodvtas")
-                   << " (codi_prod, codi_form, desc_prod, desc_form, unid_med, cuenta, moneda, "
-                      "impuesto, cantidad, peso, costo_cst, l_activo) select codi_prod, "
-                   << sql::text(newFormula) << ", desc_prod, " << sql::text(description.trimmed())
-                   << ", unid_med, cuenta, moneda, impuesto, cantidad, peso, " << *cost
-                   << ", true from " << table(s, "prodvtas")
-                   << productWhere(dependant.code, dependant.formula))
-                .errorFlag()) {
-            taken = db.lastErrorNumber() == sql::kErrorDuplicateKey;
-            return false;
-        }
-        missing = db.affectedRows() == 0;
-        return !missing;
-    });
-    const FormulaWrite result = outcome(s, done, taken, missing, false);
-    if (result == FormulaWrite::Done)
-        s.ui().msgBox(QStringLiteral("Se ha grabado producto con nueva fórmula correctamente"));
-    return result;
+    // The items copied, the parent's old formula replaced by its new one.
+    return writeVariant(
+        s, dependant.code, dependant.formula, newFormula, description, std::nullopt, rates,
+        [&](const QString& newKey) {
+            return !s.db()
+                        .run(Sql("insert into ")
+                             << table(s, "formulas")
+                             << " (prd_sale, prd_buy, tipo_prd, codi_form, orden, consumo) select "
+                             << sql::text(newKey) << ", prd_buy, tipo_prd, if(tipo_prd='P' and "
+                             << "prd_buy=" << sql::text(parentCode)
+                             << " and codi_form=" << sql::text(parentOld) << ", "
+                             << sql::text(parentNew) << ", codi_form), orden, consumo from "
+                             << table(s, "formulas") << " where prd_sale=" << sql::text(oldKey)
+                             << " order by orden, n_registro")
+                        .errorFlag();
+        });
 }
 
 bool markStandard(common::Session& s, const QString& code, const QString& formula) {

@@ -181,7 +181,8 @@ TEST_F(Formulas, ASaveLogsWhatChangedAndWritesTheCost) {
     sheet.deleted.push_back(sheet.items[2]);         // saved: "D"
     sheet.items.erase(sheet.items.begin() + 2);
     sheet.items.push_back(input("900000001", 2, 3)); // "I"
-    // Added and deleted again before the save: no log row.
+    // Added and deleted again before the save (no stored row): no log row.
+    sheet.deleted.push_back(input("100000002", 1, 9));
     ASSERT_EQ(saveFormula(*session, sheet, rates), FormulaWrite::Done);
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")).last(),
               QStringLiteral("Se han grabado correctamente los datos en el servidor"));

@@ -107,7 +107,7 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
                     return common::valuesFit(
                         s, QStringLiteral("prodcmp_log_costos"),
                         {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                          leadingNumber(f.text(QStringLiteral("COSTO")))}},
+                          costValue(f.text(QStringLiteral("COSTO")))}},
                         common::Shown::OnScreen);
                 });
             console::DISPLINEA(con, row++, kLeft, kRight);

@@ -4,10 +4,12 @@
 #include "common/screens/entries.h"
 #include "products/screens/classification_screen.h"
 #include "products/screens/currencies_screen.h"
+#include "products/screens/formulas_screen.h"
 #include "products/screens/inputs_screen.h"
 #include "products/screens/product_form.h"
 #include "products/screens/products_screen.h"
 #include "products/screens/replenishment_windows.h"
+#include "products/screens/service_formula_window.h"
 
 namespace products {
 
@@ -34,6 +36,26 @@ void registerScreens(common::ScreenRegistry& screens) {
                     return EDIT_PRODUCTOS(con, s, code, formula, editable);
                 });
     screens.add(entries::ORVAN_MONEDAS, ORVAN_MONEDAS);
+    screens.add(entries::ORVAN_FORMULAS,
+                [](console::Console& con, common::Session& s, const QString& code,
+                   const QString& formula, bool restart) {
+                    ORVAN_FORMULAS(con, s, code, formula, restart);
+                });
+    // From the menu it asks for product keys until Esc, from its first level.
+    screens.addMenu(QLatin1String(entries::ORVAN_FORMULAS.name),
+                    [](console::Console& con, common::Session& s) {
+                        ORVAN_FORMULAS(con, s, QString(), QString(), true);
+                    });
+    screens.add(entries::ORVAN_FORMULASERVICIOS,
+                [](console::Console&, common::Session& s, const QString& code,
+                   const QString& description, bool editable) {
+                    ORVAN_FORMULASERVICIOS(s, code, description, editable);
+                });
+    // verbose: a server error is shown in any case; there is nothing more to tell.
+    screens.add(entries::CALCULACOSTO, [](console::Console&, common::Session& s,
+                                          const QString& code, const QString& formula, bool) {
+        return runCost(s, code, formula, false);
+    });
     screens.add(entries::CONFIGINSUMO,
                 [](console::Console&, common::Session& s, const QString& code,
                    const QString& description, const QString& unit, bool style,

@@ -2,6 +2,7 @@
 
 #include "common/services/catalogue_search.h"
 #include "common/sql/session.h"
+#include "products/formulas/rates.h"
 
 #include <QDate>
 #include <QString>
@@ -9,22 +10,6 @@
 #include <vector>
 
 namespace products {
-
-// One currency of the currency array: its latest rate and the date it holds from.
-struct Currency {
-    qint64 code = 0;
-    QString name;
-    QDate date;
-    double rate = 0;
-};
-using CurrencyArray = std::vector<Currency>;
-
-// The latest rate of every currency that has one, newest date first and, on one date, by code.
-// One statement. After a failure (the alert "Error:" / the server's text) the array is empty.
-CurrencyArray MONEDAS(common::Session& s);
-// The entry of a currency code, or nothing.
-const Currency* findCurrency(const CurrencyArray& currencies, qint64 code);
-Currency* findCurrency(CurrencyArray& currencies, qint64 code);
 
 // The currency list: the currencies by name; the word filter looks for the typed text as one
 // piece anywhere in the name.

@@ -5,23 +5,9 @@
 #include "common/sql/statements.h"
 #include "common/sql/transaction.h"
 
-#include <QRegularExpression>
-
 namespace products {
 
 using sql::Sql;
-
-double costValue(const QString& costText) {
-    QString t = costText.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return leadingNumber(t);
-}
-
-double leadingNumber(const QString& costText) {
-    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const auto m = number.match(costText.trimmed());
-    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
-}
 
 std::optional<CodeLengths> codeLengths(common::Session& s) {
     CodeLengths l;
@@ -180,8 +166,8 @@ common::Catalogue inputCatalogue(common::Session& s) {
 
 bool costLogNeeded(const std::optional<Input>& before, const Input& after) {
     const int oldCurrency = before ? before->currency : 1;
-    const double oldCost = before ? leadingNumber(before->cost) : 0.0;
-    return oldCurrency != after.currency || oldCost != leadingNumber(after.cost);
+    const double oldCost = before ? costValue(before->cost) : 0.0;
+    return oldCurrency != after.currency || oldCost != costValue(after.cost);
 }
 
 namespace {
@@ -204,12 +190,12 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
     const bool log = costLogNeeded(before, input);
     // What the log row would change on the way is refused before anything is written.
-    if (log &&
-        !common::valuesFit(
-            s, QStringLiteral("prodcmp_log_costos"),
-            {{QStringLiteral("costo_new"), QStringLiteral("Costo"), leadingNumber(input.cost)},
-             {QStringLiteral("observ"), QStringLiteral("Observaciones"), remark.trimmed()}},
-            common::Shown::OnScreen))
+    if (log && !common::valuesFit(s, QStringLiteral("prodcmp_log_costos"),
+                                  {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
+                                    costValue(input.cost)},
+                                   {QStringLiteral("observ"), QStringLiteral("Observaciones"),
+                                    remark.trimmed()}},
+                                  common::Shown::OnScreen))
         return false;
     std::optional<CodeLengths> lengths = CodeLengths();
     if (!before) lengths = codeLengths(s);
@@ -237,8 +223,8 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
                                "moneda_old, moneda_new, cod_metodo, usuario, fecha, hora, observ) "
                                "values (")
                            << sql::text(input.code) << ","
-                           << (before ? leadingNumber(before->cost) : 0.0) << ","
-                           << leadingNumber(input.cost) << "," << (before ? before->currency : 1)
+                           << (before ? costValue(before->cost) : 0.0) << ","
+                           << costValue(input.cost) << "," << (before ? before->currency : 1)
                            << "," << input.currency << ",'M'," << sql::text(s.user.codUsuario)
                            << ", curdate(), left(curtime(),5), " << sql::text(remark.trimmed())
                            << ")")

@@ -2,6 +2,7 @@
 
 #include "common/services/catalogue_search.h"
 #include "common/sql/session.h"
+#include "products/formulas/cost_text.h"
 
 #include <QDate>
 #include <QString>
@@ -9,13 +10,6 @@
 #include <vector>
 
 namespace products {
-
-// Cost texts hold a decimal number with "." or "," as separator.
-// The normalised reading: every "," is a decimal point ("12,5" -> 12.5).
-double costValue(const QString& costText);
-// The leading-number reading: up to the first character that cannot continue a number written
-// with "." ("12,5" -> 12). It decides whether a typed cost changed.
-double leadingNumber(const QString& costText);
 
 // Lengths of the family, subfamily and serial parts of an input code (paramet).
 struct CodeLengths {

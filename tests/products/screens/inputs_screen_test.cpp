@@ -194,7 +194,7 @@ TEST_F(InputScreens, CostChangesAreLoggedWithTheRemarkAskedFirst) {
         EXPECT_EQ(con.text(8, 52, 11), QStringLiteral("<Modificar>"));
         EXPECT_EQ(con.text(21, 26, 15), QStringLiteral("Costo   : 12,5 "));
     });
-    script.type(toCost).type(u"12.5{Enter}{Enter}S");
+    script.type(toCost).type(u"13,0{Enter}{Enter}S");
     script.check([&] {
         // The remark window is open before anything is written.
         EXPECT_EQ(window::script::activeWindow()->windowTitle(),
@@ -207,16 +207,16 @@ TEST_F(InputScreens, CostChangesAreLoggedWithTheRemarkAskedFirst) {
     sql::Result r = db().run("select costo_old, costo_new, moneda_old, moneda_new, cod_metodo, "
                              "observ from prodcmp_log_costos");
     ASSERT_EQ(r.rowCount(), 1);
-    EXPECT_DOUBLE_EQ(r.value(1).toDouble(), 12);
-    EXPECT_DOUBLE_EQ(r.value(2).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(r.value(1).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(r.value(2).toDouble(), 13);
     EXPECT_EQ(r.value(5).trimmed(), QStringLiteral("M"));
     EXPECT_EQ(r.value(6).trimmed(), QStringLiteral("cambio de 'proveedor'"));
 
-    // The same number written otherwise: no remark, no log row.
-    script.type(toCost).type(u"12.50{Enter}{Enter}S");
+    // The same number written with a point: no remark, no log row.
+    script.type(toCost).type(u"13.00{Enter}{Enter}S");
     ASSERT_TRUE(EDIT_INSUMOS(con, *session, QStringLiteral("101000001")));
     EXPECT_EQ(column("select prec_comp from prodcmp where codi_prod='101000001'"),
-              QStringLiteral("12.50"));
+              QStringLiteral("13.00"));
     EXPECT_EQ(count("select count(*) from prodcmp_log_costos"), 1);
 
     // A new input in dollars: from currency 1 at 0.

@@ -42,18 +42,14 @@ protected:
     }
 };
 
-TEST(CostText, TheTwoReadings) {
+TEST(CostText, CommaOrPointIsTheDecimalSeparator) {
     struct Case {
         const char* text;
-        double normalised;
-        double leading;
-    } cases[] = {
-        {"12,5", 12.5, 12}, {"12.5", 12.5, 12.5},      {"12.50", 12.5, 12.5}, {"  7 ", 7, 7},
-        {"abc", 0, 0},      {"1.234,5", 1.234, 1.234}, {"-3,25", -3.25, -3},  {"", 0, 0}};
-    for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(costValue(QString::fromLatin1(c.text)), c.normalised) << c.text;
-        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.leading) << c.text;
-    }
+        double value;
+    } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"12.50", 12.5}, {"  7 ", 7},     {"abc", 0},
+                 {"1.234,5", 1.234}, {"-3,25", -3.25}, {",5", 0.5},   {"", 0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(costValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST_F(Inputs, NewCodesTakeTheNextSerialOfTheirSubfamily) {
@@ -76,16 +72,17 @@ TEST_F(Inputs, NewCodesTakeTheNextSerialOfTheirSubfamily) {
         QStringLiteral("De otro usuario"));
 }
 
-TEST_F(Inputs, CostChangesAreLoggedByTheirLeadingNumber) {
+TEST_F(Inputs, CostChangesAreLoggedByTheirValueWhateverTheSeparator) {
     struct Step {
         const char* cost;
         int currency;
         bool logged;
         double oldCost, newCost;
     } steps[] = {
-        {"12,5", 1, true, 0, 12},    // new input: from 0
-        {"12.5", 1, true, 12, 12.5}, // 12,5 -> 12.5 reads 12 -> 12.5
-        {"12.50", 1, false, 0, 0},   // the same number
+        {"12", 1, true, 0, 12},      // new input: from 0
+        {"12,5", 1, true, 12, 12.5}, // a change written with a comma
+        {"12.5", 1, false, 0, 0},    // the same number with a point
+        {"12.50", 1, false, 0, 0},
         {"12.50", 2, true, 12.5, 12.5},
     };
     std::optional<Input> before;

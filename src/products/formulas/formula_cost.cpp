@@ -1,0 +1,193 @@
+#include "products/formulas/formula_cost.h"
+
+#include "common/services/data_source.h"
+#include "products/formulas/cost_text.h"
+
+#include <cmath>
+
+namespace products {
+
+using sql::Sql;
+
+double inputCost(const QString& costText, qint64 currency, const CurrencyArray& rates) {
+    const Currency* c = findCurrency(rates, currency);
+    return c ? costValue(costText) * c->rate : 0.0;
+}
+
+double batchCost(const ProductRow& row, const CurrencyArray& rates) {
+    const Currency* c = findCurrency(rates, row.batchCurrency);
+    if (!c) return 0.0;
+    return std::round(costValue(row.batchCost) * 100.0) / 100.0 * c->rate;
+}
+
+namespace {
+
+// One walk down a tree: the keys on the way down guard against cycles; a result is remembered
+// only when no cycle was met below it, since one met depends on the way in.
+class CostWalk {
+public:
+    CostWalk(const FormulaTree& tree, bool strict, const CurrencyArray& rates)
+        : m_tree(tree), m_strict(strict), m_rates(rates) {}
+
+    double cost(const QString& key) {
+        const ProductRow row = m_tree.products.value(key);
+        if (row.batchInput) return batchCost(row, m_rates);
+        if (const auto it = m_memo.constFind(key); it != m_memo.constEnd()) return *it;
+        const int cyclesBefore = m_cycles;
+        m_path << key;
+        const double total = sum(key);
+        m_path.removeLast();
+        if (m_cycles == cyclesBefore) m_memo.insert(key, total);
+        return total;
+    }
+
+private:
+    double sum(const QString& key) {
+        double total = 0;
+        for (const TreeItem& item : m_tree.items(key)) {
+            double add = 0;
+            bool problem = false;
+            if (item.type == QLatin1String("I")) {
+                const Currency* c = findCurrency(m_rates, item.currency);
+                const double unit = costValue(item.costText);
+                problem = !item.exists || unit == 0 || !c || item.consumption == 0;
+                if (!problem) add = unit * item.consumption * c->rate;
+            } else if (item.type == QLatin1String("P")) {
+                const QString sub = item.key();
+                if (item.consumption == 0) {
+                    problem = true;
+                } else if (m_path.contains(sub)) {
+                    ++m_cycles;
+                    problem = true;
+                } else {
+                    const double unit = cost(sub);
+                    problem = unit == 0;
+                    add = unit * item.consumption;
+                }
+            } else {
+                continue;
+            }
+            if (problem) {
+                if (m_strict) return 0.0;
+                continue;
+            }
+            total += add;
+        }
+        return total;
+    }
+
+    const FormulaTree& m_tree;
+    bool m_strict;
+    const CurrencyArray& m_rates;
+    QStringList m_path;
+    QHash<QString, double> m_memo;
+    int m_cycles = 0;
+};
+
+class ExplosionWalk {
+public:
+    explicit ExplosionWalk(const FormulaTree& tree) : m_tree(tree) {}
+
+    // strict applies to the items of the product itself only.
+    bool add(const QString& key, double quantity, bool strict) {
+        m_path << key;
+        bool ok = true;
+        for (const TreeItem& item : m_tree.items(key)) {
+            const bool isInput = item.type == QLatin1String("I");
+            if (!isInput && item.type != QLatin1String("P")) continue;
+            const bool usable = item.consumption != 0 && (isInput || !m_path.contains(item.key()));
+            if (!usable) {
+                if (strict) {
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            const double amount = item.consumption * quantity;
+            if (isInput) {
+                const auto at = m_index.constFind(item.code);
+                if (at == m_index.constEnd()) {
+                    m_index.insert(item.code, m_result.inputs.size());
+                    m_result.inputs.push_back({QStringLiteral("I"), item.code, QString(), amount});
+                } else {
+                    m_result.inputs[std::size_t(*at)].quantity += amount;
+                }
+            } else {
+                add(item.key(), amount, false);
+                if (strict && m_result.inputs.empty()) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        m_path.removeLast();
+        return ok;
+    }
+
+    Explosion take() { return std::move(m_result); }
+    Explosion& result() { return m_result; }
+
+private:
+    const FormulaTree& m_tree;
+    QStringList m_path;
+    QHash<QString, qsizetype> m_index;
+    Explosion m_result;
+};
+
+} // namespace
+
+double treeCost(const FormulaTree& tree, const QString& key, bool strict,
+                const CurrencyArray& rates) {
+    return CostWalk(tree, strict, rates).cost(key);
+}
+
+std::optional<double> CALCULACOSTO(common::Session& s, const QString& code, const QString& formula,
+                                   bool strict, const CurrencyArray& rates) {
+    const QString key = formulaKey(code, formula);
+    const std::optional<FormulaTree> tree = readFormulaTree(s, {key});
+    if (!tree) return std::nullopt;
+    return treeCost(*tree, key, strict, rates);
+}
+
+std::optional<QHash<QString, double>> inputCosts(common::Session& s, const QStringList& codes,
+                                                 const CurrencyArray& rates) {
+    QHash<QString, double> costs;
+    if (codes.isEmpty()) return costs;
+    Sql q("select codi_prod, prec_comp, moneda from ");
+    q << common::origin(s, QStringLiteral("prodcmp")) << " where codi_prod in (";
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (i) q << ",";
+        q << sql::text(codes[i].trimmed());
+    }
+    sql::Result r = s.db().run(q << ")");
+    if (r.errorFlag()) {
+        s.ui().alert(QStringLiteral("Error:;") + s.db().errorText());
+        return std::nullopt;
+    }
+    for (; !r.end(); r.skip())
+        costs.insert(r.value(1).trimmed(),
+                     inputCost(r.value(2).trimmed(), r.value(3).toInt(), rates));
+    return costs;
+}
+
+double COSTO_INSUMO(common::Session& s, const QString& code, const CurrencyArray& rates) {
+    const auto costs = inputCosts(s, {code.trimmed()}, rates);
+    return costs ? costs->value(code.trimmed(), 0.0) : 0.0;
+}
+
+Explosion explode(const FormulaTree& tree, const QString& key, double quantity, bool strict) {
+    ExplosionWalk walk(tree);
+    const bool ok = walk.add(key, quantity, strict);
+    walk.result().stopped = !ok;
+    return walk.take();
+}
+
+std::optional<Explosion> INSUMOS_PRODUCCION(common::Session& s, const QString& code,
+                                            const QString& formula, double quantity, bool strict) {
+    const QString key = formulaKey(code, formula);
+    FormulaTree tree;
+    if (!readFormulaLevels(s, tree, {key}, true)) return std::nullopt;
+    return explode(tree, key, quantity, strict);
+}
+
+} // namespace products

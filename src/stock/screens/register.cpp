@@ -1,6 +1,7 @@
 #include "stock/screens/register.h"
 
 #include "common/screens/entries.h"
+#include "stock/screens/adjustment_windows.h"
 #include "stock/screens/stock_report_windows.h"
 
 namespace stock {
@@ -19,6 +20,8 @@ void registerScreens(common::ScreenRegistry& screens) {
            const QDate& to) { LOGSTOCK(con, s, type, code, formula, warehouse, from, to); });
     screens.addMenu(QLatin1String(entries::LOGSTOCK.name),
                     [](console::Console& con, common::Session& s) { LOGSTOCK(con, s); });
+    screens.add(entries::AJUSTESREVERSA,
+                [](console::Console& con, common::Session& s) { AJUSTESREVERSA(con, s); });
 }
 
 } // namespace stock

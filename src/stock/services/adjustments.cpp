@@ -116,7 +116,7 @@ std::vector<ReversalRow> searchReversals(common::Session& s, const ReversalFilte
           "ORDER BY t.codigo_tab, t.codi_tabla LIMIT 1) AS nombre_tab, a.tipo_produc, "
           "a.codi_produc, a.form_produc, "
           "IF(a.tipo_produc='P',p.desc_prod,i.desc_prod) AS descrip, a.cantidad, b.nombre_bod, "
-          "a.estado, a.observ FROM ajustes_reversa a LEFT JOIN ");
+          "a.estado, a.observ, a.num_bodega FROM ajustes_reversa a LEFT JOIN ");
     q << common::origin(s, QStringLiteral("prodvtas"))
       << " p ON p.codi_prod=a.codi_produc AND p.codi_form=a.form_produc AND a.tipo_produc='P' "
          "LEFT JOIN "
@@ -147,6 +147,7 @@ std::vector<ReversalRow> searchReversals(common::Session& s, const ReversalFilte
         row.warehouseName = r.value(10).trimmed();
         row.pending = r.value(11).trimmed() == QLatin1String("P");
         row.remark = r.value(12).toString();
+        row.warehouse = static_cast<int>(r.value(13).toInt());
         out.push_back(std::move(row));
     }
     return out;

@@ -85,6 +85,7 @@ struct ReversalRow {
     Item item;
     QString description;
     double quantity = 0;
+    int warehouse = 0;
     QString warehouseName;
     bool pending = true;
     QString remark; // observ as stored

@@ -1,6 +1,7 @@
 #include "stock/screens/register.h"
 
 #include "common/screens/entries.h"
+#include "stock/screens/adjustment_screens.h"
 #include "stock/screens/adjustment_windows.h"
 #include "stock/screens/stock_report_windows.h"
 
@@ -20,6 +21,10 @@ void registerScreens(common::ScreenRegistry& screens) {
            const QDate& to) { LOGSTOCK(con, s, type, code, formula, warehouse, from, to); });
     screens.addMenu(QLatin1String(entries::LOGSTOCK.name),
                     [](console::Console& con, common::Session& s) { LOGSTOCK(con, s); });
+    screens.addMenu(QStringLiteral("ORVAN_AJUSTES"),
+                    [](console::Console& con, common::Session& s) { ORVAN_AJUSTES(con, s); });
+    screens.addMenu(QStringLiteral("ORVAN_TIPOSAJUSTES"),
+                    [](console::Console& con, common::Session& s) { ORVAN_TIPOSAJUSTES(con, s); });
     screens.add(entries::AJUSTESREVERSA,
                 [](console::Console& con, common::Session& s) { AJUSTESREVERSA(con, s); });
 }

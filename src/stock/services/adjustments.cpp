@@ -230,18 +230,17 @@ ReversalOutcome reverseAdjustment(common::Session& s, qint64 record,
                       QStringLiteral("\r\nUsuario: ") + s.user.codUsuario};
 }
 
-std::vector<TypeRow> typeRows(common::Session& s, const QString& text, bool anywhere, bool* ok) {
-    Sql q("select codi_tabla, nombre_tab from tablas where tipo_tabla='5' ");
-    if (!text.isEmpty())
-        q << "and nombre_tab like "
-          << (anywhere ? sql::likeContains(text) : sql::likePrefix(text)) << " ";
-    q << "order by nombre_tab";
-    sql::Result r = s.db().run(q);
-    if (ok) *ok = !r.errorFlag();
-    std::vector<TypeRow> out;
-    for (; !r.errorFlag() && !r.end(); r.skip())
-        out.push_back({r.value(1).trimmed(), r.value(2).trimmed()});
-    return out;
+common::Catalogue adjustmentTypeCatalogue() {
+    common::Catalogue c;
+    c.initialQuery = Sql("select codi_tabla, nombre_tab from tablas where tipo_tabla='5' "
+                         "order by nombre_tab");
+    c.select = Sql("select codi_tabla, nombre_tab from tablas ");
+    c.nameColumn = Sql("nombre_tab");
+    c.condition = Sql("and tipo_tabla='5' ");
+    c.order = Sql("nombre_tab");
+    c.filterCode = common::Catalogue::FilterCode::Never;
+    c.filterSplitsWords = false;
+    return c;
 }
 
 int typeNameWidth(common::Session& s) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/services/catalogue_search.h"
 #include "common/sql/session.h"
 #include "stock/ledger/item.h"
 
@@ -107,13 +108,9 @@ struct ReversalOutcome {
 ReversalOutcome reverseAdjustment(common::Session& s, qint64 record,
                                   const std::function<bool()>& supervisorPassword);
 
-// The type list: every type by name, or those whose name begins with (anywhere: holds) a text.
-struct TypeRow {
-    QString code;
-    QString name;
-};
-std::vector<TypeRow> typeRows(common::Session& s, const QString& text = QString(),
-                              bool anywhere = false, bool* ok = nullptr);
+// The statements of the type list: every type by name; a search takes the names beginning with
+// the text, the filter those holding the whole text.
+common::Catalogue adjustmentTypeCatalogue();
 // The width of the type name (nombre_tab).
 int typeNameWidth(common::Session& s);
 // Why a code cannot become a new type ("Tipo de movimiento reservado por el sistema", "Código ya

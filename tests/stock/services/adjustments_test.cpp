@@ -318,14 +318,17 @@ TEST_F(Adjustments, TheTypeFormTakesOnlyFreeLetters) {
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), QStringList{QStringLiteral("Código ya existe")});
     ASSERT_TRUE(renameAdjustmentType(*session, QStringLiteral("B"), QStringLiteral("Merma")));
     EXPECT_FALSE(renameAdjustmentType(*session, QStringLiteral("A"), QStringLiteral("Otro")));
-    std::vector<std::string> names;
-    for (const TypeRow& r : typeRows(*session, QStringLiteral("m")))
-        names.push_back(QString(r.code + QLatin1Char(' ') + r.name).toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"B Merma"}));
-    names.clear();
-    for (const TypeRow& r : typeRows(*session, QStringLiteral("EXTRA"), true))
-        names.push_back(QString(r.code + QLatin1Char(' ') + r.name).toStdString());
-    EXPECT_EQ(names, (std::vector<std::string>{"K Kilo 'extra'"}));
+    const auto names = [&](const QString& text, bool filter) {
+        std::vector<std::string> out;
+        sql::Result r = common::searchCatalogue(*session, adjustmentTypeCatalogue(), text, filter);
+        for (; !r.errorFlag() && !r.end(); r.skip())
+            out.push_back(QString(r.value(1).trimmed() + QLatin1Char(' ') + r.value(2).trimmed())
+                              .toStdString());
+        return out;
+    };
+    EXPECT_EQ(names(QStringLiteral("m"), false), (std::vector<std::string>{"B Merma"}));
+    EXPECT_EQ(names(QStringLiteral("O 'EXTRA"), true), (std::vector<std::string>{"K Kilo 'extra'"}));
+    EXPECT_EQ(names(QStringLiteral("EXTRA MERMA"), true), std::vector<std::string>{});
     EXPECT_EQ(typeNameWidth(*session), 40);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The upgrade scripts on a fresh schema (twice: nothing changes) and on an old-style schema
-# (MyISAM, no unique keys, duplicate balance and rate rows): afterwards InnoDB, keyed, one row per key.
+# (MyISAM, no unique keys, duplicate balance, rate and position rows): afterwards InnoDB, keyed, one
+# row per key.
 set -euo pipefail
 root="$1"
 scratch="${2:-t_upgrade}" # the scratch schema, one per checkout
@@ -39,7 +40,17 @@ db ${scratch} -e "drop table procesos;
   create table procesos (codi_proceso char(1) not null default '', nombre_proceso varchar(40) not null default '',
     observaciones text not null default '') engine=MyISAM default charset=latin1;
   insert into procesos values ('A','Prensado',''),('A','Prensado',''),('B','Horneado','');"
+# Positions of an old installation: no unique key, an item placed twice in one position.
+db ${scratch} -e "alter table posicion_productos drop key uk_posicion_productos;
+  insert into posicion_productos values ('I','101000001','',1,'B 7'),('I','101000001','',1,'B 7'),
+    ('I','101000001','',1,'BC7'),('P','LAD000001','001',1,'B 7');"
 upgrade >/dev/null
+places="$(db ${scratch} -e "select codi_producto, posicion, count(*) from posicion_productos group by 1,2 order by 1,2")"
+[ "$places" = "$(printf '101000001\tB 7\t1\n101000001\tBC7\t1\nLAD000001\tB 7\t1')" ] ||
+  fail "positions after merge: $places"
+if db ${scratch} -e "insert into posicion_productos values ('I','101000001','',1,'BC7')" 2>/dev/null; then
+  fail "item placed twice in one position after upgrade"
+fi
 engine="$(db -e "select engine from information_schema.tables where table_schema='${scratch}' and table_name='stock_bodegas'")"
 [ "$engine" = "InnoDB" ] || fail "stock_bodegas is $engine"
 rows="$(db ${scratch} -e "select numero_bod, stock from stock_bodegas order by numero_bod")"

@@ -2,11 +2,11 @@
 // statements sent and time to choose an item in the report (its warehouses, previous balance and
 // movements), for an idle refresh tick of the log, to save an adjustment of a mandatory-reversal
 // type and to reverse it.
-#include "stock/services/adjustments.h"
 #include "stock/services/stock_report.h"
 #include "common/core/clock.h"
 #include "common/core/settings.h"
 #include "common/sql/statements.h"
+#include "stock/services/adjustments.h"
 #include "support/bench_support.h"
 
 #include <QCoreApplication>

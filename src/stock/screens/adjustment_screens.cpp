@@ -109,8 +109,7 @@ void itemFields(Form& form, common::Session& s, const QString& prefix, ItemRows 
             const QString code = f.text(productField(prefix)).trimmed();
             if (code.isEmpty()) return refuse(s, QStringLiteral("Ingrese código de producto"));
             if (!common::EXISTE_PRODUCTO(s, code, false, true).found()) return false;
-            con.write(rows.product, 47,
-                      common::NOMBRE_PRODUCTO(s, code).left(45).leftJustified(45),
+            con.write(rows.product, 47, common::NOMBRE_PRODUCTO(s, code).left(45).leftJustified(45),
                       con.standard());
             return true;
         });
@@ -222,7 +221,8 @@ bool ORVAN_AJUSTENORMAL(console::Console& con, common::Session& s) {
             QStringLiteral("ATENCION: Este tipo de ajuste posteriormente requiere ser reversado"),
             QStringLiteral("Sistema"), 3);
     if (!s.ui().confirm(adjustmentQuestion(*type))) return true;
-    if (saveAdjustment(s, a)) s.ui().msgBox(QStringLiteral("Ajuste de Stock grabado correctamente"));
+    if (saveAdjustment(s, a))
+        s.ui().msgBox(QStringLiteral("Ajuste de Stock grabado correctamente"));
     return true;
 }
 
@@ -323,8 +323,8 @@ std::optional<std::pair<QString, QString>> typeForm(console::Console& con, commo
     if (!form.run() || !form.changed()) return std::nullopt;
     const QString newCode = adding ? form.text(kCode).trimmed() : code;
     const QString newName = form.text(kName).trimmed();
-    const bool written = adding ? addAdjustmentType(s, newCode, newName)
-                                : renameAdjustmentType(s, newCode, newName);
+    const bool written =
+        adding ? addAdjustmentType(s, newCode, newName) : renameAdjustmentType(s, newCode, newName);
     if (!written) return std::nullopt;
     return std::pair{newCode, newName};
 }

@@ -51,8 +51,8 @@ public:
         m_fromOn = checkBox(QStringLiteral("chk_desde"), QString(), frame, 10, 26, 20);
         m_fromOn->setToolTip(QStringLiteral("Aplicar fecha desde"));
         m_fromOn->setChecked(true);
-        m_from = datePicker(QStringLiteral("dpk_desde"), QDate(today.year() - 1, 1, 1), frame, 30,
-                            26);
+        m_from =
+            datePicker(QStringLiteral("dpk_desde"), QDate(today.year() - 1, 1, 1), frame, 30, 26);
         label(QStringLiteral("Hasta"), frame, 140, 8, 60);
         m_toOn = checkBox(QStringLiteral("chk_hasta"), QString(), frame, 140, 26, 20);
         m_toOn->setToolTip(QStringLiteral("Aplicar fecha hasta"));
@@ -132,13 +132,13 @@ private:
         m_remark->clear();
         const std::vector<ReversalRow> rows = searchReversals(m_s, f);
         for (const ReversalRow& r : rows)
-            m_grid->addRow({r.record, r.date, r.user, r.typeName,
-                            r.item.isProduct() ? QStringLiteral("Producto")
-                                               : QStringLiteral("Insumo"),
-                            r.item.storedCode(), r.item.storedFormula(), r.description,
-                            r.quantity, r.warehouseName,
-                            r.pending ? QStringLiteral("Pendiente") : QStringLiteral("Reversado"),
-                            remarkShown(r.user, r.remark), r.item.typeCode(), r.warehouse});
+            m_grid->addRow(
+                {r.record, r.date, r.user, r.typeName,
+                 r.item.isProduct() ? QStringLiteral("Producto") : QStringLiteral("Insumo"),
+                 r.item.storedCode(), r.item.storedFormula(), r.description, r.quantity,
+                 r.warehouseName,
+                 r.pending ? QStringLiteral("Pendiente") : QStringLiteral("Reversado"),
+                 remarkShown(r.user, r.remark), r.item.typeCode(), r.warehouse});
         if (rows.size() >= static_cast<size_t>(kReversalLimit))
             m_s.ui().msgInfo2(QStringLiteral("Límite 1000 registros"), QStringLiteral("Sistema"),
                               1);

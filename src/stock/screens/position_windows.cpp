@@ -38,8 +38,8 @@ int& lastWarehouse() {
 // The letters (at most two, upper-cased) and the number (three digits) of a position.
 QLineEdit* lettersBox(QWidget* parent, int x, int y) {
     QLineEdit* t = textBox(QStringLiteral("txt_letras"), parent, x, y, 35, 2, true);
-    t->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z]{0,2}")), t));
+    t->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{0,2}")), t));
     return t;
 }
 QLineEdit* numberBox(QWidget* parent, int x, int y) {
@@ -51,7 +51,7 @@ QLineEdit* numberBox(QWidget* parent, int x, int y) {
 // Enter and Ins on a grid.
 void onKeys(window::Grid* grid, const std::function<void()>& action) {
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                                   QKeySequence(Qt::Key_Insert)}) {
+                                    QKeySequence(Qt::Key_Insert)}) {
         auto* shortcut = new QShortcut(key, grid);
         shortcut->setContext(Qt::WidgetShortcut);
         QObject::connect(shortcut, &QShortcut::activated, grid, action);
@@ -111,17 +111,15 @@ public:
 
 private:
     int warehouse() const { return m_warehouse->currentData().toInt(); }
-    QString position() const {
-        return positionCode(m_letters->text(), m_number->text().toInt());
-    }
+    QString position() const { return positionCode(m_letters->text(), m_number->text().toInt()); }
 
     void showOthers() {
         m_others->clearRows();
         if (warehouse() == 0 || position().isEmpty()) return;
         const auto others = positionHolders(m_s, m_item, warehouse(), position());
         for (const PositionHolder& h : others)
-            m_others->addRow({h.item.typeCode(), h.item.storedCode(), h.item.storedFormula(),
-                              h.description});
+            m_others->addRow(
+                {h.item.typeCode(), h.item.storedCode(), h.item.storedFormula(), h.description});
         if (!others.empty())
             notice(m_s,
                    QStringLiteral("ADVERTENCIA: Existen otros produtos/insumos en esta posición"),
@@ -165,10 +163,10 @@ private:
             notice(m_s, QStringLiteral("Complete posición"));
             return;
         }
-        const bool saved =
-            m_reassignFrom ? reassignPosition(m_s, m_item, m_reassignFrom->first,
-                                              m_reassignFrom->second, warehouse(), position())
-                           : addPosition(m_s, m_item, warehouse(), position());
+        const bool saved = m_reassignFrom
+                               ? reassignPosition(m_s, m_item, m_reassignFrom->first,
+                                                  m_reassignFrom->second, warehouse(), position())
+                               : addPosition(m_s, m_item, warehouse(), position());
         if (!saved) return;
         lastWarehouse() = warehouse();
         m_w.accept();
@@ -187,8 +185,8 @@ private:
 // "Configuración de Bodegas": Enter or a double click switches whether a warehouse records
 // positions.
 void configureWarehouses(common::Session& s) {
-    window::KitDialog w(QStringLiteral("frm_configBodegas"), QStringLiteral("Configuración de Bodegas"),
-                        QSize(420, 430), true);
+    window::KitDialog w(QStringLiteral("frm_configBodegas"),
+                        QStringLiteral("Configuración de Bodegas"), QSize(420, 430), true);
     w.setFont(window::kitFont(window::Face::Arial, 9));
     window::Grid* g = grid(QStringLiteral("grd_bodegas"), &w, 5, 5, 410, 420);
     g->setColumns({{QStringLiteral("Nº"), 40, GridColumn::Kind::Number},
@@ -215,16 +213,16 @@ public:
 
     PositionWindow(console::Console& con, common::Session& s)
         : m_con(con), m_s(s),
-          m_w(kPositionWindow, QStringLiteral("Ubicación de Productos e Insumos"),
-              QSize(1015, 455), true) {
+          m_w(kPositionWindow, QStringLiteral("Ubicación de Productos e Insumos"), QSize(1015, 455),
+              true) {
         m_w.setFont(window::kitFont(window::Face::Arial, 9));
         auto* frame = new QGroupBox(&m_w);
         frame->setGeometry(5, 2, 1005, 56);
         label(QStringLiteral("Tipo"), frame, 5, 6, 60);
-        m_type = combo(QStringLiteral("cmb_tipo"),
-                       {QStringLiteral("TODOS"), QStringLiteral("Insumos"),
-                        QStringLiteral("Producto")},
-                       frame, 5, 26, 80);
+        m_type =
+            combo(QStringLiteral("cmb_tipo"),
+                  {QStringLiteral("TODOS"), QStringLiteral("Insumos"), QStringLiteral("Producto")},
+                  frame, 5, 26, 80);
         label(QStringLiteral("Stock"), frame, 90, 6, 60);
         m_stock = combo(QStringLiteral("cmb_stock"),
                         {QStringLiteral("TODOS"), QStringLiteral("Con Stock")}, frame, 90, 26, 80);
@@ -240,11 +238,11 @@ public:
         for (const Choice& b : activeWarehouses(s))
             m_warehouse->addItem(b.name, b.key.toInt());
         label(QStringLiteral("Posición"), frame, 635, 6, 60);
-        m_mode = combo(QStringLiteral("cmb_modoPosicion"),
-                       {QStringLiteral("Existentes"), QStringLiteral("Manual")}, frame, 635, 26,
-                       85);
-        m_position = combo(QStringLiteral("cmb_posicion"), {QStringLiteral("TODAS")}, frame, 725,
-                           26, 90);
+        m_mode =
+            combo(QStringLiteral("cmb_modoPosicion"),
+                  {QStringLiteral("Existentes"), QStringLiteral("Manual")}, frame, 635, 26, 85);
+        m_position =
+            combo(QStringLiteral("cmb_posicion"), {QStringLiteral("TODAS")}, frame, 725, 26, 90);
         m_letters = lettersBox(frame, 725, 26);
         m_number = numberBox(frame, 765, 26);
         m_letters->hide();
@@ -281,7 +279,8 @@ public:
                                  {QStringLiteral("Bodega"), 250},
                                  {QStringLiteral("Posición"), 100}});
         m_positions->addMenuEntry(QStringLiteral("Agregar Posición"), [this] { addForRow(); });
-        m_positions->addMenuEntry(QStringLiteral("Eliminar Posición"), [this] { removeSelected(); });
+        m_positions->addMenuEntry(QStringLiteral("Eliminar Posición"),
+                                  [this] { removeSelected(); });
         m_positions->addMenuSeparator();
         m_positions->addExportEntries(QStringLiteral("Posiciones"));
         m_positions->setUi(s.ui());
@@ -290,8 +289,8 @@ public:
         m_remark->setObjectName(QStringLiteral("edt_observaciones"));
         m_remark->setGeometry(2, 236, 350, 120);
         m_remark->setReadOnly(true);
-        m_saveRemark = button(QStringLiteral("btn_grabar"), QStringLiteral("Grabar"),
-                              positionsPage, 357, 236, 75);
+        m_saveRemark = button(QStringLiteral("btn_grabar"), QStringLiteral("Grabar"), positionsPage,
+                              357, 236, 75);
         m_saveRemark->setEnabled(false);
         pages->addTab(positionsPage, QStringLiteral("Posiciones"));
 

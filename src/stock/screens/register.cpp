@@ -34,8 +34,7 @@ void registerScreens(common::ScreenRegistry& screens) {
                     [](console::Console& con, common::Session& s) { POSICIONPRODUCTOS(con, s); });
     screens.add(entries::AGREGARPOSICION,
                 [](console::Console&, common::Session& s, const QString& type, const QString& code,
-                   const QString& formula, const QString& description, int warehouse,
-                   bool offset) {
+                   const QString& formula, const QString& description, int warehouse, bool offset) {
                     return AGREGARPOSICION(s, type, code, formula, description, warehouse, offset);
                 });
     screens.add(entries::AJUSTESREVERSA,

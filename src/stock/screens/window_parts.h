@@ -18,8 +18,8 @@ inline QLabel* label(const QString& text, QWidget* parent, int x, int y, int w, 
     return l;
 }
 
-inline QComboBox* combo(const QString& name, const QStringList& items, QWidget* parent, int x, int y,
-                 int w) {
+inline QComboBox* combo(const QString& name, const QStringList& items, QWidget* parent, int x,
+                        int y, int w) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->addItems(items);
@@ -27,8 +27,8 @@ inline QComboBox* combo(const QString& name, const QStringList& items, QWidget* 
     return c;
 }
 
-inline QLineEdit* textBox(const QString& name, QWidget* parent, int x, int y, int w, int maxLength = 0,
-                   bool upper = false) {
+inline QLineEdit* textBox(const QString& name, QWidget* parent, int x, int y, int w,
+                          int maxLength = 0, bool upper = false) {
     auto* t = new QLineEdit(parent);
     t->setObjectName(name);
     t->setGeometry(x, y, w, 22);
@@ -51,16 +51,16 @@ inline QDateEdit* datePicker(const QString& name, QDate date, QWidget* parent, i
     return d;
 }
 
-inline QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent, int x, int y,
-                    int w) {
+inline QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent, int x,
+                           int y, int w) {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(name);
     c->setGeometry(x, y, w, 22);
     return c;
 }
 
-inline QPushButton* button(const QString& name, const QString& caption, QWidget* parent, int x, int y,
-                    int w) {
+inline QPushButton* button(const QString& name, const QString& caption, QWidget* parent, int x,
+                           int y, int w) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(x, y, w, 26);

@@ -6,7 +6,6 @@
 #include "common/sql/transaction.h"
 #include "stock/ledger/ledger.h"
 
-
 namespace stock {
 
 using sql::Sql;
@@ -77,8 +76,8 @@ bool saveAdjustment(common::Session& s, const Adjustment& a) {
         Sql q("insert into ajustes_reversa set fecha=curdate(), usuario=");
         q << sql::text(s.user.codUsuario) << ", tipo_ajuste=" << sql::text(a.type.letter)
           << ", tipo_produc=" << sql::text(a.item.typeCode())
-          << ", codi_produc=" << sql::text(a.item.storedCode())
-          << ", form_produc=" << sql::text(a.item.isProduct() ? a.item.storedFormula() : QStringLiteral("   "))
+          << ", codi_produc=" << sql::text(a.item.storedCode()) << ", form_produc="
+          << sql::text(a.item.isProduct() ? a.item.storedFormula() : QStringLiteral("   "))
           << ", cantidad=" << a.quantity << ", num_bodega=" << a.warehouse
           << ", observ=" << sql::text(a.remark) << ", estado='P'";
         return !s.db().run(q).errorFlag();
@@ -139,9 +138,9 @@ std::vector<ReversalRow> searchReversals(common::Session& s, const ReversalFilte
         row.date = r.value(2).toDate();
         row.user = r.value(3).trimmed();
         row.typeName = r.value(4).trimmed();
-        row.item = Item::fromStored(r.value(5).toString(), r.value(6).trimmed(),
-                                    r.value(7).trimmed())
-                       .value_or(Item::input(r.value(6).trimmed()));
+        row.item =
+            Item::fromStored(r.value(5).toString(), r.value(6).trimmed(), r.value(7).trimmed())
+                .value_or(Item::input(r.value(6).trimmed()));
         row.description = r.value(8).trimmed();
         row.quantity = r.value(9).toDouble();
         row.warehouseName = r.value(10).trimmed();
@@ -189,8 +188,8 @@ ReversalOutcome reverseAdjustment(common::Session& s, qint64 record,
                                          s.user.codUsuario, true))
         return {};
     if (quantity < 0 && balance + quantity < 0) {
-        if (!s.ui().yesNo(QStringLiteral(
-                "Stock quedará negativo al crear este ajuste - Desea continuar ?")))
+        if (!s.ui().yesNo(
+                QStringLiteral("Stock quedará negativo al crear este ajuste - Desea continuar ?")))
             return {};
         if (!supervisorPassword || !supervisorPassword()) return {};
     }
@@ -206,11 +205,11 @@ ReversalOutcome reverseAdjustment(common::Session& s, qint64 record,
     const bool saved = sql::inTransaction(s.db(), [&] {
         // Taking the record first, and only while it is pending, makes a second reversal wait
         // for this one and then find nothing to take.
-        sql::Result taken = s.db().run(
-            Sql("update ajustes_reversa set estado='R', observ=concat(observ,'\r\n\r\n',"
-                "'Reversa ',DATE_FORMAT(CURDATE(),'%d/%m/%Y'),'\r\n','Usuario: ',")
-            << sql::text(s.user.codUsuario) << ") where n_registro=" << record
-            << " and estado='P'");
+        sql::Result taken =
+            s.db().run(Sql("update ajustes_reversa set estado='R', observ=concat(observ,'\r\n\r\n',"
+                           "'Reversa ',DATE_FORMAT(CURDATE(),'%d/%m/%Y'),'\r\n','Usuario: ',")
+                       << sql::text(s.user.codUsuario) << ") where n_registro=" << record
+                       << " and estado='P'");
         if (taken.errorFlag()) return false;
         if (s.db().affectedRows() == 0) {
             stillPending = false;

@@ -38,8 +38,9 @@ Sql searchPart(common::Session& s, const PositionFilter& f, bool product) {
         if (f.warehouse != 0) q << "AND k.numero_bod=" << f.warehouse << " ";
         q << ") AS stock";
     }
-    q << " FROM " << common::origin(s, product ? QStringLiteral("prodvtas") : QStringLiteral("prodcmp"))
-      << " " << a << " ";
+    q << " FROM "
+      << common::origin(s, product ? QStringLiteral("prodvtas") : QStringLiteral("prodcmp")) << " "
+      << a << " ";
     if (f.mode != PositionMode::Any) {
         q << (f.mode == PositionMode::Position ? Sql("INNER JOIN ") : Sql("LEFT JOIN "))
           << "posicion_productos t ON t.tipo_producto="
@@ -83,8 +84,8 @@ Sql itemKey(const Item& item, const char* prefix = "") {
 bool insertRow(common::Session& s, const Item& item, int warehouse, const QString& position) {
     return !s.db()
                 .run(Sql("insert into posicion_productos set tipo_producto=")
-                     << sql::text(item.typeCode()) << ", codi_producto="
-                     << sql::text(item.storedCode())
+                     << sql::text(item.typeCode())
+                     << ", codi_producto=" << sql::text(item.storedCode())
                      << ", form_producto=" << sql::text(item.storedFormula())
                      << ", num_bodega=" << warehouse << ", posicion=" << sql::text(position))
                 .errorFlag();
@@ -104,8 +105,8 @@ bool logRow(common::Session& s, const Item& item, int warehouse, const QString& 
             bool added) {
     return !s.db()
                 .run(Sql("insert into posicion_log set tipo_producto=")
-                     << sql::text(item.typeCode()) << ", codi_producto="
-                     << sql::text(item.storedCode())
+                     << sql::text(item.typeCode())
+                     << ", codi_producto=" << sql::text(item.storedCode())
                      << ", form_producto=" << sql::text(item.storedFormula())
                      << ", num_bodega=" << warehouse << ", posicion=" << sql::text(position)
                      << ", usuario=" << sql::text(s.user.codUsuario)
@@ -169,8 +170,8 @@ std::vector<ItemPosition> itemPositions(common::Session& s, const Item& item) {
                                << itemKey(item, "t") << "order by t.posicion");
     std::vector<ItemPosition> out;
     for (; !r.errorFlag() && !r.end(); r.skip())
-        out.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(),
-                       r.value(3).trimmed()});
+        out.push_back(
+            {static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(), r.value(3).trimmed()});
     return out;
 }
 
@@ -181,9 +182,10 @@ std::vector<PositionLogRow> positionLog(common::Session& s, const Item& item) {
                                << itemKey(item, "t") << "order by t.momento");
     std::vector<PositionLogRow> out;
     for (; !r.errorFlag() && !r.end(); r.skip())
-        out.push_back({QDateTime::fromString(r.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                       r.value(2).trimmed(), r.value(3).trimmed() == QLatin1String("A"),
-                       r.value(4).trimmed(), r.value(5).trimmed()});
+        out.push_back(
+            {QDateTime::fromString(r.value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             r.value(2).trimmed(), r.value(3).trimmed() == QLatin1String("A"), r.value(4).trimmed(),
+             r.value(5).trimmed()});
     return out;
 }
 
@@ -207,19 +209,19 @@ bool savePositionRemark(common::Session& s, int warehouse, const QString& positi
 
 std::vector<PositionHolder> positionHolders(common::Session& s, const Item& item, int warehouse,
                                             const QString& position) {
-    sql::Result r = s.db().run(
-        Sql("select t.tipo_producto, t.codi_producto, t.form_producto, "
-            "if(t.tipo_producto='P',p.desc_prod,i.desc_prod) as descrip "
-            "from posicion_productos t left join ")
-        << common::origin(s, QStringLiteral("prodvtas"))
-        << " p on t.tipo_producto='P' and p.codi_prod=t.codi_producto and "
-           "p.codi_form=t.form_producto left join "
-        << common::origin(s, QStringLiteral("prodcmp"))
-        << " i on t.tipo_producto='I' and i.codi_prod=t.codi_producto "
-           "where CONCAT(t.tipo_producto,t.codi_producto,t.form_producto)<>"
-        << sql::text(item.typeCode() + item.storedCode() + item.storedFormula())
-        << " and t.num_bodega=" << warehouse << " and t.posicion=" << sql::text(position)
-        << " ORDER BY descrip");
+    sql::Result r =
+        s.db().run(Sql("select t.tipo_producto, t.codi_producto, t.form_producto, "
+                       "if(t.tipo_producto='P',p.desc_prod,i.desc_prod) as descrip "
+                       "from posicion_productos t left join ")
+                   << common::origin(s, QStringLiteral("prodvtas"))
+                   << " p on t.tipo_producto='P' and p.codi_prod=t.codi_producto and "
+                      "p.codi_form=t.form_producto left join "
+                   << common::origin(s, QStringLiteral("prodcmp"))
+                   << " i on t.tipo_producto='I' and i.codi_prod=t.codi_producto "
+                      "where CONCAT(t.tipo_producto,t.codi_producto,t.form_producto)<>"
+                   << sql::text(item.typeCode() + item.storedCode() + item.storedFormula())
+                   << " and t.num_bodega=" << warehouse << " and t.posicion=" << sql::text(position)
+                   << " ORDER BY descrip");
     std::vector<PositionHolder> out;
     for (; !r.errorFlag() && !r.end(); r.skip()) {
         const auto held =
@@ -258,8 +260,8 @@ std::vector<PositionWarehouse> positionWarehouses(common::Session& s) {
                                "where l_activo order by nombre_bod");
     std::vector<PositionWarehouse> out;
     for (; !r.errorFlag() && !r.end(); r.skip())
-        out.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(),
-                       r.value(3).toBool()});
+        out.push_back(
+            {static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(), r.value(3).toBool()});
     return out;
 }
 

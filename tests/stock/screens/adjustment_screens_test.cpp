@@ -15,9 +15,9 @@ protected:
         ScreenTest::SetUp();
         session->user.codEmpresa = testsupport::scratchCompany().code;
         session->user.codUsuario = QStringLiteral("usr_alfa");
-        for (const char* t : {"usuarios", "nombre_accesos", "bodegas", "stock_bodegas", "mov_stock",
-                              "prodvtas", "prodcmp", "tablas", "ajustes_reversa", "trfbodc",
-                              "trfbodi"})
+        for (const char* t :
+             {"usuarios", "nombre_accesos", "bodegas", "stock_bodegas", "mov_stock", "prodvtas",
+              "prodcmp", "tablas", "ajustes_reversa", "trfbodc", "trfbodi"})
             exec(Sql("delete from ") << sql::ident(QString::fromLatin1(t)));
         exec("insert into nombre_accesos (cod_acceso, l_activo) values ('acc_add_ajustes_stk',1)");
         exec("insert into usuarios (usuario, nombre, l_activo, acc_add_ajustes_stk) values "
@@ -80,12 +80,12 @@ TEST_F(AdjustmentScreens, ATransformationRefusesTheSameItemAndMovesBothBalances)
     script.check([&] {
         EXPECT_EQ(ui.texts(QStringLiteral("confirm")),
                   QStringList{QStringLiteral("Confirma crear ajuste de transformación")});
-        EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("LAD000001"),
-                                                   QStringLiteral("001"))),
-                  -2);
-        EXPECT_EQ(STOCK(*session, 1, Item::product(QStringLiteral("LAD000001"),
-                                                   QStringLiteral("002"))),
-                  5);
+        EXPECT_EQ(
+            STOCK(*session, 1, Item::product(QStringLiteral("LAD000001"), QStringLiteral("001"))),
+            -2);
+        EXPECT_EQ(
+            STOCK(*session, 1, Item::product(QStringLiteral("LAD000001"), QStringLiteral("002"))),
+            5);
         EXPECT_EQ(count("select count(*) from mov_stock where tipo_doc='B'"), 3);
         EXPECT_EQ(count("select count(*) from ajustes_reversa"), 0);
         EXPECT_TRUE(balanced());

@@ -45,8 +45,8 @@ protected:
              "('5',1,'R','Préstamo')");
         const Item clay = Item::input(QStringLiteral("101000001"));
         const AdjustmentType loan{QStringLiteral("R"), QStringLiteral("Préstamo"), true};
-        EXPECT_TRUE(saveAdjustment(*session, {QDate(2026, 3, 2), 1, clay, 10, loan,
-                                              QStringLiteral("a la obra")}));
+        EXPECT_TRUE(saveAdjustment(
+            *session, {QDate(2026, 3, 2), 1, clay, 10, loan, QStringLiteral("a la obra")}));
         EXPECT_TRUE(saveAdjustment(*session, {QDate(2026, 3, 3), 1, clay, 4, loan, QString()}));
         exec("update ajustes_reversa set estado='R' where cantidad=4");
     }

@@ -105,13 +105,11 @@ TEST_F(PositionWindows, AReassignmentMovesTheOtherItemOut) {
     exec("insert into posicion_productos values ('I','101000001','',1,'B 7')");
     script.type(u"{set:txt_letras=B}{set:txt_numero=7}{select:grd_otros:1}"
                 u"{menu:grd_otros:Reasignar Posición}");
-    script.check([&] {
-        EXPECT_EQ(window::script::openWindows().size(), 2);
-    });
+    script.check([&] { EXPECT_EQ(window::script::openWindows().size(), 2); });
     script.type(u"{set:txt_letras=C}{set:txt_numero=2}{click:btn_grabar}");
     script.check([&] {
-        EXPECT_TRUE(ui.texts(QStringLiteral("msgInfo2"))
-                        .contains(QStringLiteral("Posición reasignada")));
+        EXPECT_TRUE(
+            ui.texts(QStringLiteral("msgInfo2")).contains(QStringLiteral("Posición reasignada")));
         EXPECT_EQ(column("grd_otros", "Código"), QStringList());
         EXPECT_EQ(count("select count(*) from posicion_productos where codi_producto='LAD000001' "
                         "and posicion='C 2'"),

@@ -49,8 +49,12 @@ protected:
         return {QString::fromLatin1(letter), QString(), mandatory};
     }
     Adjustment adjustment(double quantity, bool mandatory = true, int warehouse = 1) {
-        return {QDate(2026, 12, 3), warehouse,   arcilla, quantity,
-                type(mandatory ? "R" : "B", mandatory), QStringLiteral("prestado a 'Obra'")};
+        return {QDate(2026, 12, 3),
+                warehouse,
+                arcilla,
+                quantity,
+                type(mandatory ? "R" : "B", mandatory),
+                QStringLiteral("prestado a 'Obra'")};
     }
     qint64 lastPending() { return count("select max(n_registro) from ajustes_reversa"); }
 
@@ -68,8 +72,8 @@ TEST_F(Adjustments, TypesNeverOfferTheLettersOfOtherDocuments) {
         got.push_back(QString(t.letter + QLatin1Char(' ') + t.name +
                               (t.mandatoryReversal ? QStringLiteral(" *") : QString()))
                           .toStdString());
-    EXPECT_EQ(got, (std::vector<std::string>{"B Ajuste merma", "B Ajuste merma bis",
-                                             "R Préstamo *"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"B Ajuste merma", "B Ajuste merma bis", "R Préstamo *"}));
     EXPECT_EQ(adjustmentQuestion(types[2]),
               QStringLiteral("Confirma crear ajuste - CON REVERSA OBLIGATORIA"));
     EXPECT_EQ(adjustmentQuestion(types[0]), QStringLiteral("Confirma crear ajuste"));
@@ -218,8 +222,8 @@ TEST_F(Adjustments, AReversalInAWarehouseTheUserMayNotAdjustIsRefused) {
 }
 
 TEST_F(Adjustments, ATransformationMovesTheQuantityEvenBelowTheSourceBalance) {
-    ASSERT_TRUE(saveAdjustment(*session, {QDate(2026, 12, 1), 1, ladrillo1, 3, type("B", false),
-                                          QString()}));
+    ASSERT_TRUE(saveAdjustment(*session,
+                               {QDate(2026, 12, 1), 1, ladrillo1, 3, type("B", false), QString()}));
     const quint64 before = db().statementCount();
     ASSERT_TRUE(saveTransformation(*session, {QDate(2026, 12, 2), 1, ladrillo1, ladrillo2, 5,
                                               QStringLiteral("B"), QStringLiteral("cambio")}));
@@ -235,8 +239,8 @@ TEST_F(Adjustments, ATransformationMovesTheQuantityEvenBelowTheSourceBalance) {
 }
 
 TEST_F(Adjustments, ATransformationWhoseSecondChangeFailsLeavesNothing) {
-    ASSERT_TRUE(saveAdjustment(*session, {QDate(2026, 12, 1), 1, arcilla, 3, type("B", false),
-                                          QString()}));
+    ASSERT_TRUE(
+        saveAdjustment(*session, {QDate(2026, 12, 1), 1, arcilla, 3, type("B", false), QString()}));
     exec("create trigger t_fail before insert on mov_stock for each row begin "
          "if new.codi_prod='102000001' then "
          "signal sqlstate '45000' set message_text='forced failure'; end if; end");
@@ -253,8 +257,8 @@ TEST_F(Adjustments, ATransformationWhoseSecondChangeFailsLeavesNothing) {
 
 TEST_F(Adjustments, TheReversalSearchFollowsItsFiltersAndNamesTypesByTheirLetter) {
     ASSERT_TRUE(saveAdjustment(*session, adjustment(4)));
-    ASSERT_TRUE(saveAdjustment(*session, {QDate(2026, 12, 1), 1, ladrillo1, 2, type("R", true),
-                                          QStringLiteral("otro")}));
+    ASSERT_TRUE(saveAdjustment(
+        *session, {QDate(2026, 12, 1), 1, ladrillo1, 2, type("R", true), QStringLiteral("otro")}));
     exec("update ajustes_reversa set fecha='2025-06-30', estado='R' where codi_produc='LAD000001'");
     // A second type under the letter R must not list a record twice.
     exec("insert into tablas (tipo_tabla, codigo_tab, codi_tabla, nombre_tab) values "
@@ -327,7 +331,8 @@ TEST_F(Adjustments, TheTypeFormTakesOnlyFreeLetters) {
         return out;
     };
     EXPECT_EQ(names(QStringLiteral("m"), false), (std::vector<std::string>{"B Merma"}));
-    EXPECT_EQ(names(QStringLiteral("O 'EXTRA"), true), (std::vector<std::string>{"K Kilo 'extra'"}));
+    EXPECT_EQ(names(QStringLiteral("O 'EXTRA"), true),
+              (std::vector<std::string>{"K Kilo 'extra'"}));
     EXPECT_EQ(names(QStringLiteral("EXTRA MERMA"), true), std::vector<std::string>{});
     EXPECT_EQ(typeNameWidth(*session), 40);
 }

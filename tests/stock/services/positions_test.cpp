@@ -33,9 +33,8 @@ protected:
         bool ok = false;
         std::vector<std::string> out;
         for (const PositionItem& i : searchPositionItems(*session, f, &ok))
-            out.push_back(
-                QString(i.item.typeCode() + i.item.storedCode() + i.item.storedFormula())
-                    .toStdString());
+            out.push_back(QString(i.item.typeCode() + i.item.storedCode() + i.item.storedFormula())
+                              .toStdString());
         EXPECT_TRUE(ok);
         return out;
     }
@@ -65,7 +64,8 @@ TEST_F(Positions, CodesPadOneLetterWithABlank) {
 
 TEST_F(Positions, TheSamePositionTwiceIsRefusedAndASharedOneWarns) {
     EXPECT_FALSE(addPosition(*session, clay, 1, QStringLiteral("B 7")));
-    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), QStringList{QStringLiteral("Ya existe posición")});
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+              QStringList{QStringLiteral("Ya existe posición")});
     EXPECT_EQ(count("select count(*) from posicion_log"), 1);
     // Another item in the same position is allowed; each sees the other.
     ASSERT_TRUE(addPosition(*session, brick, 1, QStringLiteral("B 7")));
@@ -78,7 +78,8 @@ TEST_F(Positions, TheSamePositionTwiceIsRefusedAndASharedOneWarns) {
 }
 
 TEST_F(Positions, AReassignmentMovesThePositionWithBothLogRowsOrNothing) {
-    ASSERT_TRUE(reassignPosition(*session, clay, 1, QStringLiteral("B 7"), 1, QStringLiteral("C 2")));
+    ASSERT_TRUE(
+        reassignPosition(*session, clay, 1, QStringLiteral("B 7"), 1, QStringLiteral("C 2")));
     EXPECT_EQ(itemPositions(*session, clay).size(), 1u);
     EXPECT_EQ(itemPositions(*session, clay)[0].position, QStringLiteral("C 2"));
     std::vector<std::string> log;
@@ -91,7 +92,8 @@ TEST_F(Positions, AReassignmentMovesThePositionWithBothLogRowsOrNothing) {
                                              "-B 7 ana Central"}));
     // Into a position it already holds: refused, nothing moves.
     ASSERT_TRUE(addPosition(*session, clay, 1, QStringLiteral("D 1")));
-    EXPECT_FALSE(reassignPosition(*session, clay, 1, QStringLiteral("D 1"), 1, QStringLiteral("C 2")));
+    EXPECT_FALSE(
+        reassignPosition(*session, clay, 1, QStringLiteral("D 1"), 1, QStringLiteral("C 2")));
     EXPECT_EQ(itemPositions(*session, clay).size(), 2u);
     EXPECT_EQ(count("select count(*) from posicion_log"), 4);
     ASSERT_TRUE(removePosition(*session, clay, 1, QStringLiteral("D 1")));
@@ -110,9 +112,9 @@ TEST_F(Positions, TheSearchFollowsThePositionFilters) {
         p.words = QString::fromLatin1(words);
         return p;
     };
-    EXPECT_EQ(found(f(PositionMode::Any)),
-              (std::vector<std::string>{"I101000001", "I102000001", "PLAD000001001",
-                                        "PLAD000001002"}));
+    EXPECT_EQ(
+        found(f(PositionMode::Any)),
+        (std::vector<std::string>{"I101000001", "I102000001", "PLAD000001001", "PLAD000001002"}));
     EXPECT_EQ(found(f(PositionMode::None)),
               (std::vector<std::string>{"I102000001", "PLAD000001002"}));
     EXPECT_EQ(found(f(PositionMode::Some)),
@@ -128,7 +130,8 @@ TEST_F(Positions, TheSearchFollowsThePositionFilters) {
 }
 
 TEST_F(Positions, RemarksAndWarehouseSettings) {
-    ASSERT_TRUE(savePositionRemark(*session, 1, QStringLiteral("B 7"), QStringLiteral("al 'fondo'")));
+    ASSERT_TRUE(
+        savePositionRemark(*session, 1, QStringLiteral("B 7"), QStringLiteral("al 'fondo'")));
     ASSERT_TRUE(savePositionRemark(*session, 1, QStringLiteral("B 7"), QString(600, u'x')));
     EXPECT_EQ(positionRemark(*session, 1, QStringLiteral("B 7")), QString(500, u'x'));
     EXPECT_EQ(positionRemark(*session, 1, QStringLiteral("C 1")), QString());

@@ -1,10 +1,12 @@
-// The stock report and the movement log over a slow link (20 ms round trip): statements sent and
-// time to choose an item in the report (its warehouses, previous balance and movements) and for
-// an idle refresh tick of the log.
+// The stock report, the movement log and adjustments over a slow link (20 ms round trip):
+// statements sent and time to choose an item in the report (its warehouses, previous balance and
+// movements), for an idle refresh tick of the log, to save an adjustment of a mandatory-reversal
+// type and to reverse it.
 #include "stock/services/stock_report.h"
 #include "common/core/clock.h"
 #include "common/core/settings.h"
 #include "common/sql/statements.h"
+#include "stock/services/adjustments.h"
 #include "support/bench_support.h"
 
 #include <QCoreApplication>
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
         return 1;
     direct->selectSchema(schema);
     for (const char* t : {"prodcmp", "prodvtas", "bodegas", "stock_bodegas", "mov_stock", "tablas",
-                          "cliente", "provee"})
+                          "cliente", "provee", "ajustes_reversa", "usuarios", "nombre_accesos"})
         if (!run(*direct, sql::Sql("create table ")
                               << sql::ident(QString::fromLatin1(t)) << " like test."
                               << sql::ident(QString::fromLatin1(t))))
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
                  "select numero_bod, 'I', codi_prod, '', sum(cantidad) from mov_stock "
                  "group by numero_bod, codi_prod");
 
+    run(*direct, "insert into nombre_accesos (cod_acceso, l_activo) values "
+                 "('acc_add_ajustes_stk',1)");
+    run(*direct, "insert into usuarios (usuario, nombre, l_activo, acc_add_ajustes_stk) values "
+                 "('bench','Bench',1,'1,2')");
+
     benchsupport::SlowLink link(*settings, rtt);
     if (!link.ok()) return 1;
     benchsupport::QuietUi ui;
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
     common::Session s(*settings, ui, clock);
     s.setConnection(link.connect(schema));
     s.user.codEmpresa = QStringLiteral("BEN");
+    s.user.codUsuario = QStringLiteral("bench");
     for (const char* t : {"prodcmp", "prodvtas", "cliente", "provee"})
         s.dataSources.insert(QStringLiteral("BEN/") + QString::fromLatin1(t),
                              schema + QLatin1Char('.') + QString::fromLatin1(t));
@@ -87,6 +95,28 @@ int main(int argc, char** argv) {
     std::printf("idle refresh tick of the log: %.1f statements, %lld ms each\n",
                 double(s.db().statementCount() - before) / kSample,
                 static_cast<long long>(t.elapsed() / kSample));
+
+    const stock::AdjustmentType loan{QStringLiteral("R"), QStringLiteral("Préstamo"), true};
+    before = s.db().statementCount();
+    t.restart();
+    for (int i = 1; i <= kSample; ++i)
+        stock::saveAdjustment(
+            s, {today, 1, stock::Item::input(QStringLiteral("1%1").arg(i, 8, 10, QLatin1Char('0'))),
+                5, loan, QStringLiteral("prestado")});
+    std::printf("saving an adjustment with its pending reversal: %.1f statements, %lld ms each\n",
+                double(s.db().statementCount() - before) / kSample,
+                static_cast<long long>(t.elapsed() / kSample));
+
+    std::vector<qint64> records;
+    for (sql::Result r = direct->run("select n_registro from ajustes_reversa"); !r.end(); r.skip())
+        records.push_back(r.value(1).toInt());
+    before = s.db().statementCount();
+    t.restart();
+    for (qint64 record : records)
+        stock::reverseAdjustment(s, record, [] { return true; });
+    std::printf("reversing an adjustment: %.1f statements, %lld ms each\n",
+                double(s.db().statementCount() - before) / double(records.size()),
+                static_cast<long long>(t.elapsed() / qint64(records.size())));
     run(*direct, sql::Sql("drop database ") << sql::ident(schema));
     return 0;
 }

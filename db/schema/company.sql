@@ -697,8 +697,7 @@ CREATE TABLE posicion_productos (
   form_producto VARCHAR(3) NOT NULL DEFAULT '',
   num_bodega INT NOT NULL DEFAULT 0,
   posicion VARCHAR(5) NOT NULL DEFAULT '',
-  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
-  PRIMARY KEY (id_fila),
+  PRIMARY KEY (tipo_producto, codi_producto, form_producto, num_bodega, posicion),
   KEY ix_posicion_productos_item (tipo_producto, codi_producto, form_producto),
   KEY ix_posicion_productos_bodega (num_bodega, posicion)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The upgrade scripts on a fresh schema (twice: nothing changes) and on an old-style schema
-# (MyISAM, no unique or primary keys, duplicate balance and rate rows): afterwards InnoDB, one row
-# per key, and a primary key on every table.
+# (MyISAM, no unique or primary keys, duplicate balance, rate and position rows): afterwards
+# InnoDB, one row per key, and a primary key on every table.
 set -euo pipefail
 root="$1"
 scratch="${2:-t_upgrade}" # the scratch schema, one per checkout
@@ -51,6 +51,17 @@ db ${scratch} -e "drop table paramet;
 upgrade >/dev/null
 [ "$(db ${scratch} -e "select num_vales from paramet where version_sistema_orvan='old'")" = "7" ] ||
   fail "paramet row lost by the upgrade"
+# Positions of an old installation: no unique key, an item placed twice in one position.
+db ${scratch} -e "alter table posicion_productos drop primary key;
+  insert into posicion_productos values ('I','101000001','',1,'B 7'),('I','101000001','',1,'B 7'),
+    ('I','101000001','',1,'BC7'),('P','LAD000001','001',1,'B 7');"
+upgrade >/dev/null
+places="$(db ${scratch} -e "select codi_producto, posicion, count(*) from posicion_productos group by 1,2 order by 1,2")"
+[ "$places" = "$(printf '101000001\tB 7\t1\n101000001\tBC7\t1\nLAD000001\tB 7\t1')" ] ||
+  fail "positions after merge: $places"
+if db ${scratch} -e "insert into posicion_productos values ('I','101000001','',1,'BC7')" 2>/dev/null; then
+  fail "item placed twice in one position after upgrade"
+fi
 engine="$(db -e "select engine from information_schema.tables where table_schema='${scratch}' and table_name='stock_bodegas'")"
 [ "$engine" = "InnoDB" ] || fail "stock_bodegas is $engine"
 rows="$(db ${scratch} -e "select numero_bod, stock from stock_bodegas order by numero_bod")"

@@ -64,6 +64,11 @@ inline constexpr Screen<bool(QString code, QString description, QString unit, bo
 // at once; with add and a found row the add dialog opens.
 inline constexpr Screen<void(QString type, QString code, QString formula, int warehouse, bool add)>
     POSICIONPRODUCTOS{"POSICIONPRODUCTOS"};
+// Adds a position to an item; true when one was added. offset places the dialog over the one it
+// was opened from.
+inline constexpr Screen<bool(QString type, QString code, QString formula, QString description,
+                             int warehouse, bool offset)>
+    AGREGARPOSICION{"AGREGARPOSICION"};
 // Filters given are applied and the search runs; an invalid date takes the screen's default.
 inline constexpr Screen<void(QString type, QString code, QString formula, int warehouse, QDate from,
                              QDate to)>

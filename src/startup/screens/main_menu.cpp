@@ -12,6 +12,7 @@
 #include "common/window/kit.h"
 #include "startup/services/login.h"
 #include "startup/services/mail_settings.h"
+#include "stock/services/adjustments.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -72,8 +73,9 @@ void startupChecks(console::Console& con, common::Session& s, const MenuContext&
     const QString& user = s.user.codUsuario;
     if (user == kBeta || user == kGama) SOLICITUDAJUSTES(s);
     if (user == kBeta && EXISTENCASOSPENDIENTES(s)) REVISARCASOS(s);
-    if ((user == kBeta || user == kAlfa) && context.reversalsPending &&
-        context.reversalsPending() &&
+    if ((user == kBeta || user == kAlfa) &&
+        (context.reversalsPending ? context.reversalsPending()
+                                  : stock::EXISTENREVERSASPENDIENTES(s)) &&
         s.ui().yesNo(
             QStringLiteral("Existen ajustes pendientes por reversar\nDesea revisarlos ahora ?")))
         common::runScreen(con, s, QStringLiteral("AJUSTESREVERSA"));

@@ -19,7 +19,8 @@ namespace startup {
 struct MenuContext {
     int serverChoice = 2; // 1 to 4; the first highlighted entry
     std::function<void()> reconnect;
-    // Whether adjustments wait to be reversed (asked at start-up of two supervisors).
+    // Whether adjustments wait to be reversed (asked at start-up of two supervisors); by default
+    // the pending-reversal records of the company.
     std::function<bool()> reversalsPending;
     // The colours the process started with, put back when the user leaves.
     std::optional<console::ColorSet> startColors;

@@ -5,6 +5,7 @@
 #include "common/services/permissions.h"
 #include "common/window/grid.h"
 #include "common/window/kit.h"
+#include "stock/screens/window_parts.h"
 #include "stock/services/stock_report.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@ namespace stock {
 namespace {
 
 using window::GridColumn;
+using namespace parts;
 
 const QString kStockPicture = QStringLiteral("@E 99,999,999,999.99");
 const QString kCostPicture = QStringLiteral("@E 999,999,999.99");
@@ -35,21 +37,6 @@ const QColor kBand1(255, 255, 255);
 const QColor kBand2(226, 236, 248);
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-QLabel* label(const QString& text, QWidget* parent, int x, int y, int w, int h = 20) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, h);
-    return l;
-}
-
-QComboBox* combo(const QString& name, const QStringList& items, QWidget* parent, int x, int y,
-                 int w) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setGeometry(x, y, w, 22);
-    return c;
-}
-
 // The warehouse filter: "TODAS" (0), then the active warehouses by name.
 QComboBox* warehouseCombo(common::Session& s, QWidget* parent, int x, int y, int w) {
     QComboBox* c = combo(QStringLiteral("cmb_bodega"), {}, parent, x, y, w);
@@ -57,57 +44,6 @@ QComboBox* warehouseCombo(common::Session& s, QWidget* parent, int x, int y, int
     for (const Choice& b : activeWarehouses(s))
         c->addItem(b.name, b.key.toInt());
     return c;
-}
-
-QLineEdit* textBox(const QString& name, QWidget* parent, int x, int y, int w, int maxLength = 0,
-                   bool upper = false) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(name);
-    t->setGeometry(x, y, w, 22);
-    if (maxLength > 0) t->setMaxLength(maxLength);
-    if (upper)
-        QObject::connect(t, &QLineEdit::textEdited, t, [t](const QString& text) {
-            const int at = t->cursorPosition();
-            t->setText(text.toUpper());
-            t->setCursorPosition(at);
-        });
-    return t;
-}
-
-QDateEdit* datePicker(const QString& name, QDate date, QWidget* parent, int x, int y) {
-    auto* d = new QDateEdit(date, parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    d->setGeometry(x, y, 100, 22);
-    return d;
-}
-
-QCheckBox* checkBox(const QString& name, const QString& caption, QWidget* parent, int x, int y,
-                    int w) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    c->setGeometry(x, y, w, 22);
-    return c;
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent, int x, int y,
-                    int w) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, 26);
-    b->setAutoDefault(false);
-    return b;
-}
-
-window::Grid* grid(const QString& name, QWidget* parent, int x, int y, int w, int h) {
-    auto* g = new window::Grid(parent);
-    g->setObjectName(name);
-    g->setGeometry(x, y, w, h);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return g;
 }
 
 ItemKind kindOf(int index) {

@@ -103,6 +103,39 @@ TEST_F(MainMenu, GatesRefuseAndScreensOpen) {
     EXPECT_EQ(opened, QStringList{QStringLiteral("formulas")});
 }
 
+TEST_F(MainMenu, SupervisorsAreOfferedThePendingReversalsAtStartUp) {
+    exec("delete from ajustes_reversa");
+    exec("insert into ajustes_reversa (fecha, usuario, tipo_ajuste, tipo_produc, codi_produc, "
+         "cantidad, num_bodega, estado) values (curdate(),'ana','R','I','101000001',5,1,'R')");
+    screens.addMenu(QStringLiteral("AJUSTESREVERSA"), [this](console::Console&, common::Session&) {
+        opened << QStringLiteral("reversas");
+    });
+    const QString question =
+        QStringLiteral("Existen ajustes pendientes por reversar\nDesea revisarlos ahora ?");
+    struct Case {
+        const char* login;
+        const char* state;
+        bool answer;
+        bool asked;
+        bool opens;
+    } cases[] = {
+        {"usr_alfa", "R", true, false, false}, // nothing pending
+        {"usr_alfa", "P", false, true, false}, {"usr_alfa", "P", true, true, true},
+        {"usr_beta", "P", true, true, true},   {"mt_user", "P", true, false, false},
+    };
+    for (const Case& c : cases) {
+        exec(Sql("update ajustes_reversa set estado=") << sql::text(QString::fromLatin1(c.state)));
+        session->user.codUsuario = QString::fromLatin1(c.login);
+        ui.clear();
+        ui.answers = {c.answer};
+        opened.clear();
+        script.type(u"{Esc}S");
+        run();
+        EXPECT_EQ(ui.texts(QStringLiteral("yesNo")).contains(question), c.asked) << c.login;
+        EXPECT_EQ(opened.contains(QStringLiteral("reversas")), c.opens) << c.login;
+    }
+}
+
 TEST_F(MainMenu, SubMenusAreGatedEntryByEntry) {
     // "Definiciones" (entry 5), first sub-entry, without acc_ver_tablas_codificacion.
     script.type(u"{Down}{Down}{Down}{Enter}{Enter}");
@@ -164,7 +197,8 @@ TEST_F(MainMenu, TheMailOptionsWindowRefusesWhatTheLogAddressCannotHold) {
          QStringLiteral("Mail Log: el carácter \"\U0001F600\" no se puede guardar")},
         {QStringLiteral("log\u4E2D@x.cl"),
          QStringLiteral("Mail Log: el carácter \"\u4E2D\" no se puede guardar")},
-        {tooLong + QLatin1Char('m'), QStringLiteral("Mail Log: admite hasta 60 caracteres (tiene 61)")},
+        {tooLong + QLatin1Char('m'),
+         QStringLiteral("Mail Log: admite hasta 60 caracteres (tiene 61)")},
     };
     QStringList refusals;
     for (const auto& c : cases) {

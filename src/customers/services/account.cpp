@@ -49,9 +49,8 @@ Sql appliedAmounts(const QString& rut, const QString& branch) {
           "select t_docum_rel as t_docum, n_docum_rel as n_docum, n_importe "
           "from ctacte_apl_cli where rut=");
     q << text(rut) << " and sucursal=" << text(branch)
-      << " union all select t_docum, n_docum, n_importe from ctacte_apl_cli where rut="
-      << text(rut) << " and sucursal=" << text(branch)
-      << ") x group by x.t_docum, x.n_docum) s";
+      << " union all select t_docum, n_docum, n_importe from ctacte_apl_cli where rut=" << text(rut)
+      << " and sucursal=" << text(branch) << ") x group by x.t_docum, x.n_docum) s";
     return q;
 }
 
@@ -92,9 +91,9 @@ QString DESCRIPDOCUM(const QString& type, bool shortName) {
 
 QString DESCRIPTIPOVALOR(const QString& valueType) {
     static const std::pair<const char*, const char*> kinds[] = {
-        {"EF", "Efectivo"},      {"CH", "Cheque"},        {"CF", "Cheque a fecha"},
-        {"TR", "Transferencia"}, {"DP", "Depósito"},      {"TC", "Tarjeta de crédito"},
-        {"TD", "Tarjeta débito"}, {"LT", "Letra"},        {"VV", "Vale vista"},
+        {"EF", "Efectivo"},       {"CH", "Cheque"},   {"CF", "Cheque a fecha"},
+        {"TR", "Transferencia"},  {"DP", "Depósito"}, {"TC", "Tarjeta de crédito"},
+        {"TD", "Tarjeta débito"}, {"LT", "Letra"},    {"VV", "Vale vista"},
     };
     const QString code = valueType.trimmed().toUpper();
     for (const auto& [c, name] : kinds)
@@ -129,10 +128,9 @@ double SUMATOTALDOCUM_2(common::Session& s, const QString& rut, const QString& b
     for (const DocumentType& d : documentTypes())
         if (d.debit) debits += d.letter;
     Sql q("select ifnull(sum(if(instr(");
-    q << text(debits)
-      << ",t_docum)>0,n_importe,-n_importe)),0) from ctacte_doc_cli where rut=" << text(rut.trimmed())
-      << " and sucursal=" << text(branch) << " and c_estado='2' and f_emision<="
-      << sql::date(until)
+    q << text(debits) << ",t_docum)>0,n_importe,-n_importe)),0) from ctacte_doc_cli where rut="
+      << text(rut.trimmed()) << " and sucursal=" << text(branch)
+      << " and c_estado='2' and f_emision<=" << sql::date(until)
       << " and t_docum in ('F','E','H','C','P','D','+','-','I','N','Y','Z','R','S','V','G')"
          " and (t_docum<>'G' or l_consaldo)";
     const auto rows = sql::SQL_SELECTARR(s, q);

@@ -113,10 +113,10 @@ Sql customerColumns(const Customer& c, const RutParts& rut) {
       << ", digito_cl=" << text(rut.digit) << ", rut_cl=" << text(rut.formatted())
       << ", sucur_cl=" << text(c.branch.trimmed()) << ", nombre_cl=" << text(c.name.trimmed())
       << ", giro_cl=" << text(c.businessLine.trimmed())
-      << ", direcc_cl=" << text(c.address.trimmed())
-      << ", comuna_cl=" << text(c.district.trimmed()) << ", ciudad_cl=" << text(c.city.trimmed())
-      << ", fono_cl=" << text(c.phone.trimmed()) << ", email_cl=" << text(c.mail.trimmed())
-      << ", cta_cont=" << c.account << ", c_vendedor=" << text(c.salesman.trimmed())
+      << ", direcc_cl=" << text(c.address.trimmed()) << ", comuna_cl=" << text(c.district.trimmed())
+      << ", ciudad_cl=" << text(c.city.trimmed()) << ", fono_cl=" << text(c.phone.trimmed())
+      << ", email_cl=" << text(c.mail.trimmed()) << ", cta_cont=" << c.account
+      << ", c_vendedor=" << text(c.salesman.trimmed())
       << ", l_numitem=" << sql::boolean(c.itemNumber)
       << ", l_xml_numitem=" << sql::boolean(c.xmlItemNumber) << ", margen_min=" << c.marginMin
       << ", margen_max=" << c.marginMax;
@@ -155,14 +155,13 @@ QString NOMBRE_CONDVTA(Session& s, const QString& code, bool warnMissing) {
 
 int DIAS_CONDVTA(Session& s, const QString& code, bool warnMissing) {
     bool ok = true;
-    const auto rows = rowsOf(
-        s, Sql("select n_dias from condvtas where c_condvta=") << text(code.trimmed()), &ok);
+    const auto rows =
+        rowsOf(s, Sql("select n_dias from condvtas where c_condvta=") << text(code.trimmed()), &ok);
     if (rows.empty() && ok && warnMissing) s.ui().msgBox(QStringLiteral("Cond.Venta no existe"));
     return rows.empty() ? 0 : static_cast<int>(rows.front().front().toInt());
 }
 
-QStringList DATOS_CLIENTE(Session& s, const QString& rut, const QString& branch,
-                          bool warnMissing) {
+QStringList DATOS_CLIENTE(Session& s, const QString& rut, const QString& branch, bool warnMissing) {
     Sql q("select c.nombre_cl, c.giro_cl, c.direcc_cl, c.comuna_cl, c.ciudad_cl, c.fono_cl, "
           "c.fax_cl, c.email_cl, c.c_condvta, c.c_vendedor, c.cta_cont, ifnull(v.n_nivel,0), "
           "c.lim_credit, c.direcc_despacho, c.comuna_despacho, c.ciudad_despacho from ");
@@ -196,7 +195,8 @@ bool CUMPLECONDVTA(Session& s, const QString& rut, const QString& branch,
     const auto& r = rows.front();
     QStringList reasons;
     if (!r[0].toBool()) reasons << QStringLiteral("Cond.venta no activo ");
-    if (r[1].toInt() > r[2].toInt()) reasons << QStringLiteral("Cond. venta no autorizada a cliente");
+    if (r[1].toInt() > r[2].toInt())
+        reasons << QStringLiteral("Cond. venta no autorizada a cliente");
     if (reasons.isEmpty()) return true;
     return s.ui().confirm(reasons.join(QStringLiteral(" - ")) +
                           QStringLiteral("  << Desea continuar >>"));
@@ -365,8 +365,9 @@ bool newBranchAllowed(Session& s, const QString& rut, const QString& branch,
         s.ui().msgBox(QStringLiteral("No permitido agregar sucursales"));
         return false;
     }
-    return exists(s, Sql("select 1 from ") << common::origin(s, kCliente)
-                                           << numberKey(splitRut(rut), branch),
+    return exists(s,
+                  Sql("select 1 from ")
+                      << common::origin(s, kCliente) << numberKey(splitRut(rut), branch),
                   true, false, QStringLiteral("Cliente ya existe"), QString()) == Lookup::Missing;
 }
 
@@ -417,8 +418,8 @@ Notice newCustomerNotice(Session& s, const Customer& c, const Workstation& w) {
     };
     for (const auto& [l, v] : fields)
         body += label(QString::fromUtf8(l)) + v.trimmed() + crlf;
-    body += crlf + crlf + QStringLiteral("----- Datos usuario -----") + crlf + userBlock(s, w) +
-            crlf;
+    body +=
+        crlf + crlf + QStringLiteral("----- Datos usuario -----") + crlf + userBlock(s, w) + crlf;
     return {QStringLiteral("Nuevo cliente ") + c.name.trimmed(), body};
 }
 
@@ -465,8 +466,8 @@ bool saveFromTextForm(Session& s, const Customer& c, const std::optional<Custome
 
     const auto to = recipients(s);
     if (!to.empty()) {
-        const Notice n = before ? changedCustomerNotice(s, *before, c, w)
-                                : newCustomerNotice(s, c, w);
+        const Notice n =
+            before ? changedCustomerNotice(s, *before, c, w) : newCustomerNotice(s, c, w);
         common::ENVIARMAIL(s, common::MailRecipients(to), n.subject, n.body);
     }
     return true;
@@ -482,8 +483,8 @@ std::vector<ProductCode> productCodes(Session& s, const QString& rut, bool* ok) 
       << " group by c.cod_produc_sis order by c.cod_produc_sis";
     std::vector<ProductCode> out;
     for (const auto& r : rowsOf(s, q, ok, common::Shown::InWindow))
-        out.push_back({r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(),
-                       r[4].trimmed()});
+        out.push_back(
+            {r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(), r[4].trimmed()});
     return out;
 }
 
@@ -496,12 +497,12 @@ bool addProductCode(Session& s, const QString& rut, const QString& systemCode,
         return false;
     };
     bool ok = true;
-    const auto there = rowsOf(s,
-                              Sql("select 1 from ")
-                                  << common::origin(s, QStringLiteral("cliente_codi_prd"))
-                                  << " where rut=" << text(formatted)
-                                  << " and cod_produc_sis=" << text(code),
-                              &ok, common::Shown::InWindow);
+    const auto there =
+        rowsOf(s,
+               Sql("select 1 from ")
+                   << common::origin(s, QStringLiteral("cliente_codi_prd"))
+                   << " where rut=" << text(formatted) << " and cod_produc_sis=" << text(code),
+               &ok, common::Shown::InWindow);
     if (!ok) return false;
     if (!there.empty()) return refuse(QStringLiteral("Código ya se encuentra configurado"));
     const Lookup customer = common::EXISTE_RUT(s, formatted);
@@ -532,10 +533,10 @@ bool addProductCode(Session& s, const QString& rut, const QString& systemCode,
 
 bool deleteProductCode(Session& s, const QString& rut, const QString& systemCode) {
     if (!s.ui().yesNo(QStringLiteral("Confirma eliminar código ?"))) return false;
-    sql::Result r = s.db().run(Sql("delete from ")
-                               << common::origin(s, QStringLiteral("cliente_codi_prd"))
-                               << " where rut=" << text(common::CTACTE_CLI::FORMATORUT(rut))
-                               << " and cod_produc_sis=" << text(systemCode.trimmed()));
+    sql::Result r =
+        s.db().run(Sql("delete from ") << common::origin(s, QStringLiteral("cliente_codi_prd"))
+                                       << " where rut=" << text(common::CTACTE_CLI::FORMATORUT(rut))
+                                       << " and cod_produc_sis=" << text(systemCode.trimmed()));
     if (r.errorFlag()) {
         common::showFailure(s, common::Shown::InWindow);
         return false;

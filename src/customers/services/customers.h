@@ -81,8 +81,7 @@ struct RutParts {
 RutParts splitRut(const QString& rut);
 
 // The customer of a RUT and branch, nothing when there is none or the statement failed.
-std::optional<Customer> readCustomer(common::Session& s, const QString& rut,
-                                     const QString& branch);
+std::optional<Customer> readCustomer(common::Session& s, const QString& rut, const QString& branch);
 
 enum class SaveOutcome { Saved, Refused, Failed };
 
@@ -123,8 +122,8 @@ Notice changedCustomerNotice(common::Session& s, const Customer& before, const C
 // RUT's digit is wrong or "Confirma actualizar" is answered no. Writes the row (with rut_cl),
 // fills rut_cl where an older row lacks it and mails the notice to the settings' recipients.
 // True when written.
-bool saveFromTextForm(common::Session& s, const Customer& c,
-                      const std::optional<Customer>& before, const Workstation& w);
+bool saveFromTextForm(common::Session& s, const Customer& c, const std::optional<Customer>& before,
+                      const Workstation& w);
 
 // A customer's own code for one of our products.
 struct ProductCode {

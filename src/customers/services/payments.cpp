@@ -93,16 +93,24 @@ std::vector<CustomerStats> searchPayments(Session& s, const StatsFilter& f, bool
     if (!rut.isEmpty()) q << "and d.rut=" << text(rut) << " ";
     q << "GROUP BY d.rut , d.sucursal ORDER BY ";
     switch (f.order) {
-    case StatsOrder::Rut: q << "d.rut , d.sucursal "; break;
-    case StatsOrder::Name: q << "c.nombre_cl "; break;
-    case StatsOrder::DaysLate: q << "dias_atraso desc "; break;
-    case StatsOrder::RealDays: q << "dias_reales desc "; break;
+    case StatsOrder::Rut:
+        q << "d.rut , d.sucursal ";
+        break;
+    case StatsOrder::Name:
+        q << "c.nombre_cl ";
+        break;
+    case StatsOrder::DaysLate:
+        q << "dias_atraso desc ";
+        break;
+    case StatsOrder::RealDays:
+        q << "dias_reales desc ";
+        break;
     }
     bool fine = true;
     std::vector<CustomerStats> out;
     for (const auto& r : rowsOf(s, q, &fine))
-        out.push_back({r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].toDouble(),
-                       r[4].toDouble()});
+        out.push_back(
+            {r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].toDouble(), r[4].toDouble()});
     if (ok) *ok = fine;
     if (!fine || !out.empty()) return out;
     if (rut.isEmpty()) {
@@ -129,8 +137,8 @@ std::vector<Payment> customerPayments(Session& s, const StatsFilter& f, const QS
     else
         q << "GREATEST(0, DATEDIFF(t.f_cheque, d.f_vencim)) as dias_atraso, "
              "GREATEST(0, DATEDIFF(t.f_cheque, d.f_emision)) as dias_reales ";
-    q << paymentJoins(s) << period(f.from, f.to, "d.f_emision") << "and d.rut="
-      << text(rut.trimmed()) << " and d.sucursal=" << text(branch) << " ";
+    q << paymentJoins(s) << period(f.from, f.to, "d.f_emision")
+      << "and d.rut=" << text(rut.trimmed()) << " and d.sucursal=" << text(branch) << " ";
     if (f.hideIgnored) q << "and i.n_rec_ctacte is null ";
     q << "ORDER BY d.f_emision, d.n_docum, a.n_registro";
     std::vector<Payment> out;
@@ -146,9 +154,8 @@ std::vector<Payment> customerPayments(Session& s, const StatsFilter& f, const QS
         p.termDays = p.due.isValid() ? p.issued.daysTo(p.due) : 0;
         p.invoiceAmount = r[7].toDouble();
         p.paid = r[8].toDouble();
-        p.percent = p.invoiceAmount != 0
-                        ? std::round(p.paid / p.invoiceAmount * 10000.0) / 100.0
-                        : 0;
+        p.percent =
+            p.invoiceAmount != 0 ? std::round(p.paid / p.invoiceAmount * 10000.0) / 100.0 : 0;
         p.valueType = DESCRIPTIPOVALOR(r[9].trimmed());
         p.cashed = r[10].toDate();
         p.ignored = r[11].toInt() != 0;
@@ -198,8 +205,7 @@ AccountTotals accountTotals(const std::vector<OpenDocument>& docs, const QDate& 
     return t;
 }
 
-double averageInvoice(Session& s, const StatsFilter& f, const QString& rut,
-                      const QString& branch) {
+double averageInvoice(Session& s, const StatsFilter& f, const QString& rut, const QString& branch) {
     Sql q("SELECT ifnull(AVG(d.n_importe),0) as promedio FROM ctacte_doc_cli d "
           "WHERE d.t_docum IN ('F','B','J','E','H') AND d.c_estado = '2' and d.rut=");
     q << text(rut.trimmed()) << " and d.sucursal=" << text(branch)
@@ -248,9 +254,8 @@ std::vector<Movement> movements(Session& s, const QString& rut, const QString& b
 namespace {
 
 // Billing per year and month of the customer between two dates.
-std::map<std::pair<int, int>, double> billed(Session& s, const QString& rut,
-                                             const QString& branch, const QDate& from,
-                                             const QDate& to) {
+std::map<std::pair<int, int>, double> billed(Session& s, const QString& rut, const QString& branch,
+                                             const QDate& from, const QDate& to) {
     Sql q("select year(f_emision), month(f_emision), "
           "sum(if(t_docum='C',-n_importe,n_importe)) from ctacte_doc_cli where rut=");
     q << text(rut.trimmed()) << " and sucursal=" << text(branch)
@@ -326,8 +331,8 @@ std::vector<Attachment> attachments(Session& s, qint64 logRecord) {
       << " order by a.n_registro";
     std::vector<Attachment> out;
     for (const auto& r : rowsOf(s, q))
-        out.push_back({r[0].toInt(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(),
-                       r[4].trimmed()});
+        out.push_back(
+            {r[0].toInt(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(), r[4].trimmed()});
     return out;
 }
 
@@ -352,8 +357,7 @@ ChangeOutcome changeCondition(Session& s, const ConditionChange& change) {
         return refuse(QStringLiteral("No Autorizado"));
     const double maxCredit = common::MAXCRED_OTORGABLE(s);
     if (maxCredit != -1 && static_cast<double>(change.limit) > maxCredit)
-        return refuse(QStringLiteral("No autorizado (Max: ") + money(maxCredit) +
-                      QLatin1Char(')'));
+        return refuse(QStringLiteral("No autorizado (Max: ") + money(maxCredit) + QLatin1Char(')'));
     if (!s.ui().yesNo(QStringLiteral("Confirma grabar cambios ?"))) return ChangeOutcome::Refused;
 
     // The customer rows and their log rows are one unit; a change that reaches no row is no
@@ -362,18 +366,17 @@ ChangeOutcome changeCondition(Session& s, const ConditionChange& change) {
     where << text(change.rut.trimmed());
     if (!change.allBranches) where << " and sucur_cl=" << text(change.branch);
     const bool written = sql::inTransaction(s.db(), [&] {
-        sql::Result u = s.db().run(Sql("update ")
-                                   << common::origin(s, kCliente)
-                                   << " set c_condvta=" << text(change.code.trimmed())
-                                   << ", lim_credit=" << change.limit << where);
+        sql::Result u =
+            s.db().run(Sql("update ") << common::origin(s, kCliente)
+                                      << " set c_condvta=" << text(change.code.trimmed())
+                                      << ", lim_credit=" << change.limit << where);
         if (u.errorFlag() || s.db().affectedRows() < 1) return false;
-        sql::Result l =
-            s.db().run(Sql("insert into ")
-                       << common::origin(s, QStringLiteral("cliente_cvta_log"))
-                       << " (usuario, rut, sucursal, c_condvta, lim_credito) select "
-                       << text(s.user.codUsuario) << ", rut_cl, sucur_cl, "
-                       << text(change.code.trimmed()) << ", " << change.limit << " from "
-                       << common::origin(s, kCliente) << where);
+        sql::Result l = s.db().run(Sql("insert into ")
+                                   << common::origin(s, QStringLiteral("cliente_cvta_log"))
+                                   << " (usuario, rut, sucursal, c_condvta, lim_credito) select "
+                                   << text(s.user.codUsuario) << ", rut_cl, sucur_cl, "
+                                   << text(change.code.trimmed()) << ", " << change.limit
+                                   << " from " << common::origin(s, kCliente) << where);
         return !l.errorFlag() && s.db().affectedRows() >= 1;
     });
     if (!written) {
@@ -434,18 +437,17 @@ bool attachDocument(Session& s, qint64 logRecord, const QString& subject, const 
     }
     if (info.size() > largestAttachment(s))
         return refuse(QStringLiteral("Archivo demasiado grande para el servidor (máximo ") +
-                      QLocale(QLocale::Spanish, QLocale::Chile)
-                          .toString(largestAttachment(s)) +
+                      QLocale(QLocale::Spanish, QLocale::Chile).toString(largestAttachment(s)) +
                       QStringLiteral(" bytes)"));
     if (!s.ui().yesNo(QStringLiteral("Confirma agregar archivo ?"))) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return refuse(QStringLiteral("Archivo no existe"));
     const QString data = QString::fromLatin1(file.readAll().toBase64());
     const bool written = sql::inTransaction(s.db(), [&] {
-        sql::Result d = s.db().run(Sql("insert into documentos.archivos_datos set usuario=")
-                                   << text(s.user.codUsuario) << ", asunto="
-                                   << text(subject.trimmed()) << ", archivo=" << text(path)
-                                   << ", data_doc=" << text(data));
+        sql::Result d =
+            s.db().run(Sql("insert into documentos.archivos_datos set usuario=")
+                       << text(s.user.codUsuario) << ", asunto=" << text(subject.trimmed())
+                       << ", archivo=" << text(path) << ", data_doc=" << text(data));
         if (d.errorFlag()) return false;
         sql::Result l = s.db().run(Sql("insert into ")
                                    << common::origin(s, QStringLiteral("cliente_cvta_doc"))
@@ -462,9 +464,9 @@ bool attachDocument(Session& s, qint64 logRecord, const QString& subject, const 
 }
 
 std::optional<StoredDocument> storedDocument(Session& s, qint64 record) {
-    const auto rows = rowsOf(
-        s, Sql("select archivo, data_doc from documentos.archivos_datos where n_registro=")
-               << record);
+    const auto rows =
+        rowsOf(s, Sql("select archivo, data_doc from documentos.archivos_datos where n_registro=")
+                      << record);
     if (rows.empty()) return std::nullopt;
     return StoredDocument{rows.front()[0].trimmed(),
                           QByteArray::fromBase64(rows.front()[1].toString().toLatin1())};

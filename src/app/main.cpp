@@ -1,6 +1,7 @@
 // Process entry of the ORVAN client: each subsystem adds its screens, then the program runs.
 #include "common/screens/register.h"
 #include "common/screens/screen_registry.h"
+#include "customers/screens/register.h"
 #include "products/screens/register.h"
 #include "startup/screens/application.h"
 #include "stock/screens/register.h"
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
         common::registerScreens(screens);
         products::registerScreens(screens);
         stock::registerScreens(screens);
+        customers::registerScreens(screens);
     });
 }

@@ -336,6 +336,23 @@ std::vector<Attachment> attachments(Session& s, qint64 logRecord) {
     return out;
 }
 
+std::vector<Choice> changeableConditions(Session& s) {
+    std::vector<Choice> out;
+    for (const auto& r : rowsOf(s, Sql("select c_condvta, c_descrip, n_nivel from condvtas "
+                                       "where l_activo order by c_descrip")))
+        out.push_back({r[0].trimmed(), r[1].trimmed(), static_cast<int>(r[2].toInt())});
+    return out;
+}
+
+QStringList customerBranches(Session& s, const QString& rut) {
+    QStringList out;
+    for (const auto& r : rowsOf(s, Sql("select sucur_cl from ")
+                                       << common::origin(s, kCliente) << " where rut_cl="
+                                       << text(rut.trimmed()) << " order by sucur_cl"))
+        out << r[0].trimmed();
+    return out;
+}
+
 ChangeOutcome changeCondition(Session& s, const ConditionChange& change) {
     auto refuse = [&](const QString& m) {
         s.ui().msgInfo2(m);

@@ -2,6 +2,7 @@
 
 #include "common/sql/session.h"
 #include "customers/services/account.h"
+#include "customers/services/customers.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -118,6 +119,11 @@ struct Attachment {
     QString user, moment, subject, file;
 };
 std::vector<Attachment> attachments(common::Session& s, qint64 logRecord);
+
+// The active sale conditions a change may choose, by description.
+std::vector<Choice> changeableConditions(common::Session& s);
+// The branches of a RUT.
+QStringList customerBranches(common::Session& s, const QString& rut);
 
 // A change of sale condition and credit limit asked for in the change window.
 struct ConditionChange {

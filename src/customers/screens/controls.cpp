@@ -68,8 +68,7 @@ window::Grid* grid(const QString& name, QWidget* parent, int x, int y, int w, in
     return g;
 }
 
-YesNo::YesNo(const QString& name, const QString& caption, QWidget* parent, int x, int y,
-             bool yes) {
+YesNo::YesNo(const QString& name, const QString& caption, QWidget* parent, int x, int y, bool yes) {
     label(caption, parent, x, y + 4, 250);
     m_box = new QGroupBox(parent);
     m_box->setObjectName(name);

@@ -117,23 +117,24 @@ bool WIN_ORVANCLIENTES(common::Session& s, const QString& rutIn, const QString& 
                    QStringLiteral("Código de producto propio de cliente:"), flagsFrame, 10, 72,
                    false);
     label(QStringLiteral("Tipo Cod"), flagsFrame, 380, 76, 50);
-    QLineEdit* txtCodeKind = textBox(QStringLiteral("txt_tipoCodigo"), flagsFrame, 380, 96, 100, 10);
+    QLineEdit* txtCodeKind =
+        textBox(QStringLiteral("txt_tipoCodigo"), flagsFrame, 380, 96, 100, 10);
     label(QStringLiteral("Margenes de Venta:"), flagsFrame, 10, 112, 120);
     label(QStringLiteral("Mínimo"), flagsFrame, 140, 112, 50);
     QLineEdit* txtMarginMin = textBox(QStringLiteral("txt_margenMin"), flagsFrame, 190, 110, 70);
     label(QStringLiteral("Máximo"), flagsFrame, 270, 112, 50);
     QLineEdit* txtMarginMax = textBox(QStringLiteral("txt_margenMax"), flagsFrame, 320, 110, 70);
-    QPushButton* btnMargins = button(QStringLiteral("btn_margenes"), QStringLiteral("Cambiar"),
-                                     flagsFrame, 400, 108, 80);
+    QPushButton* btnMargins =
+        button(QStringLiteral("btn_margenes"), QStringLiteral("Cambiar"), flagsFrame, 400, 108, 80);
     txtMarginMin->setEnabled(false);
     txtMarginMax->setEnabled(false);
     YesNo active(QStringLiteral("rdg_cliActivo"), QStringLiteral("Cliente Activo:"), flagsFrame, 10,
                  150, true);
-    QPushButton* btnCodes = button(QStringLiteral("btn_codigos"), QStringLiteral("Códigos"),
-                                   flagsFrame, 10, 188, 120);
+    QPushButton* btnCodes =
+        button(QStringLiteral("btn_codigos"), QStringLiteral("Códigos"), flagsFrame, 10, 188, 120);
 
-    QPushButton* btnSave = button(QStringLiteral("btn_grabar"), QStringLiteral("Grabar"), &w, 300,
-                                  664, 90);
+    QPushButton* btnSave =
+        button(QStringLiteral("btn_grabar"), QStringLiteral("Grabar"), &w, 300, 664, 90);
     QPushButton* btnLeave =
         button(QStringLiteral("btn_salir"), QStringLiteral("Salir"), &w, 400, 664, 90);
 
@@ -224,8 +225,8 @@ bool WIN_ORVANCLIENTES(common::Session& s, const QString& rutIn, const QString& 
         c.xmlItemNumber = itemLabel.yes();
         c.ownCodes = ownCodes.yes();
         c.codeKind = txtCodeKind->text();
-        c.marginMin = window::readNumber(txtMarginMin->text()).value_or(0);
-        c.marginMax = window::readNumber(txtMarginMax->text()).value_or(0);
+        c.marginMin = common::STR2NUM(txtMarginMin->text());
+        c.marginMax = common::STR2NUM(txtMarginMax->text());
         c.active = active.yes();
         if (cmbSalesman->currentIndex() < 0) {
             s.ui().msgInfo2(QStringLiteral("Seleccione vendedor"));

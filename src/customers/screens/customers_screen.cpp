@@ -100,8 +100,8 @@ bool EDIT_CLIENTE(console::Console& con, common::Session& s, bool isNew, const Q
            QStringLiteral("!!"))
         .active(isNew)
         .check([&](console::Form& form) {
-            const QString typed = form.text(QStringLiteral("NUMERO")).trimmed() +
-                                  QLatin1Char('-') + form.text(QStringLiteral("DIGITO")).trimmed();
+            const QString typed = form.text(QStringLiteral("NUMERO")).trimmed() + QLatin1Char('-') +
+                                  form.text(QStringLiteral("DIGITO")).trimmed();
             return newBranchAllowed(s, typed, form.text(QStringLiteral("SUCURSAL")),
                                     [&] { return console::PASSROOT(con, s); });
         });
@@ -139,8 +139,8 @@ bool EDIT_CLIENTE(console::Console& con, common::Session& s, bool isNew, const Q
     f.text(QStringLiteral("VENDEDOR"), 21, 27, QStringLiteral("Vendedor Asignado:"),
            c.salesman.leftJustified(2), QStringLiteral("!!"))
         .onEnter([&](console::Form& form) {
-            const auto code = pick(con, salesmen(s, true), form.text(QStringLiteral("VENDEDOR")),
-                                   5, 15, 25, 36, false);
+            const auto code = pick(con, salesmen(s, true), form.text(QStringLiteral("VENDEDOR")), 5,
+                                   15, 25, 36, false);
             if (code) {
                 form.field(QStringLiteral("VENDEDOR")).setText(code->leftJustified(2));
                 form.redraw(QStringLiteral("VENDEDOR"));
@@ -158,9 +158,9 @@ bool EDIT_CLIENTE(console::Console& con, common::Session& s, bool isNew, const Q
              static_cast<double>(c.creditLimit), QStringLiteral("@E 999,999,999"))
         .active(mayCredit)
         .check([&](console::Form& form) {
-            const QString refusal = creditRefusal(
-                static_cast<qint64>(form.number(QStringLiteral("CREDITO"))), storedLimit,
-                maxCredit);
+            const QString refusal =
+                creditRefusal(static_cast<qint64>(form.number(QStringLiteral("CREDITO"))),
+                              storedLimit, maxCredit);
             if (!refusal.isEmpty()) console::MSGBOX2(con, refusal);
             return refusal.isEmpty();
         });
@@ -225,11 +225,9 @@ bool EDIT_CLIENTE(console::Console& con, common::Session& s, bool isNew, const Q
         c.marginMin = f.number(QStringLiteral("MARGENMIN"));
         c.marginMax = f.number(QStringLiteral("MARGENMAX"));
         c.active = f.text(QStringLiteral("ACTIVO")).trimmed() == QLatin1String("S");
-        console::MSG(con, QStringLiteral(" Procesando... "), con.rows() - 1, 84, 16,
-                     attr("+gr/r"));
-        done = saveFromTextForm(s, c, before,
-                                {window::GET_NOMBREPC(), window::IP_USER(true),
-                                 window::LOGIN_USER()});
+        console::MSG(con, QStringLiteral(" Procesando... "), con.rows() - 1, 84, 16, attr("+gr/r"));
+        done = saveFromTextForm(
+            s, c, before, {window::GET_NOMBREPC(), window::IP_USER(true), window::LOGIN_USER()});
         if (done && written) *written = c;
     }
     con.restore(saved);
@@ -250,9 +248,10 @@ void ORVAN_CLIENTES(console::Console& con, common::Session& s, bool selection) {
     p.columns = {{QStringLiteral("RUT        Suc Nombre"), 0, [](const Record& r) -> QString {
                       return r.padded(kRut) + u' ' + r.padded(kBranch) + u"  " + r.text(kName);
                   }}};
-    p.legends = {{31, QStringLiteral("[") + QChar(console::glyph::ArrowLeft) +
-                          QStringLiteral("] Seleccionar   [F8] Filtro")},
-                 {32, QStringLiteral("[Enter] Buscar    [INS] Agregar    [Control+Enter] Modificar")}};
+    p.legends = {
+        {31, QStringLiteral("[") + QChar(console::glyph::ArrowLeft) +
+                 QStringLiteral("] Seleccionar   [F8] Filtro")},
+        {32, QStringLiteral("[Enter] Buscar    [INS] Agregar    [Control+Enter] Modificar")}};
     p.handBack = [](console::Keyboard& kb, const Record& r) {
         common::SearchList::pushFields(kb, r, {kRut, kBranch});
     };
@@ -278,8 +277,8 @@ void ORVAN_CLIENTES(console::Console& con, common::Session& s, bool selection) {
             WIN_ORVANCLIENTES(s, row.text(kRut), row.text(kBranch), nullptr, nullptr, &name);
         }
         if (!name.isEmpty())
-            list.replaceCurrent({{kRut, row.text(kRut)}, {kBranch, row.text(kBranch)},
-                                 {kName, name}});
+            list.replaceCurrent(
+                {{kRut, row.text(kRut)}, {kBranch, row.text(kBranch)}, {kName, name}});
     };
     p.keys[console::key::CtrlF6] = [&](common::SearchList&, const Record&) {
         common::HELP_SISTEMAS_VER(s, kScreen);

@@ -4,6 +4,7 @@
 #include "common/screens/help_links.h"
 #include "common/services/companions.h"
 #include "common/services/desktop.h"
+#include "common/services/lookups.h"
 #include "common/window/dialogs.h"
 #include "common/window/kit.h"
 #include "customers/screens/controls.h"
@@ -49,8 +50,24 @@ QColor signColour(double v) {
 
 class PaymentsWindow {
 public:
-    enum Pay { PIgnore, PRecord, PRut, PBranch, PName, PInvoice, PIssued, PTerm, PDue, PAmount,
-               PPaid, PPercent, PValue, PCashed, PLate, PReal };
+    enum Pay {
+        PIgnore,
+        PRecord,
+        PRut,
+        PBranch,
+        PName,
+        PInvoice,
+        PIssued,
+        PTerm,
+        PDue,
+        PAmount,
+        PPaid,
+        PPercent,
+        PValue,
+        PCashed,
+        PLate,
+        PReal
+    };
 
     PaymentsWindow(common::Session& s, const QString& rut, QDate from, QDate to)
         : m_s(s), m_w(kPaymentsWindow, QStringLiteral("Clientes"), QSize(1000, 630), true) {
@@ -73,9 +90,9 @@ public:
         m_order->setCurrentIndex(3);
         m_hide = checkBox(QStringLiteral("chk_ocultarIgnorados"),
                           QStringLiteral("Ocultar pagos marcados a ignorar "), top, 10, 54, 240);
-        m_negative = checkBox(QStringLiteral("chk_lapsosNegativos"),
-                              QStringLiteral("Considerar lapsos días negativos "), top, 260, 54,
-                              240);
+        m_negative =
+            checkBox(QStringLiteral("chk_lapsosNegativos"),
+                     QStringLiteral("Considerar lapsos días negativos "), top, 260, 54, 240);
         QPushButton* find =
             button(QStringLiteral("btn_procesar"), QStringLiteral("Buscar"), top, 520, 52, 80);
         QPushButton* leave =
@@ -180,8 +197,8 @@ private:
     void clearPages() {
         m_selected = -1;
         m_loaded.clear();
-        for (window::Grid* g : {m_payments, m_balances, m_movements, m_monthly, m_yearly, m_log,
-                                m_documents})
+        for (window::Grid* g :
+             {m_payments, m_balances, m_movements, m_monthly, m_yearly, m_log, m_documents})
             g->clearRows();
         for (QLineEdit* t : m_totals)
             t->clear();
@@ -212,11 +229,20 @@ private:
         if (m_selected < 0 || m_loaded.contains(page)) return;
         m_loaded << page;
         switch (page) {
-        case 1: loadBalances(); break;
-        case 2: loadMovements(); break;
-        case 3: loadBilling(); break;
-        case 4: loadConditions(); break;
-        default: break;
+        case 1:
+            loadBalances();
+            break;
+        case 2:
+            loadMovements();
+            break;
+        case 3:
+            loadBilling();
+            break;
+        case 4:
+            loadConditions();
+            break;
+        default:
+            break;
         }
     }
 
@@ -252,10 +278,10 @@ private:
     void loadPayments() {
         m_rows = customerPayments(m_s, filter(), rut(), branch());
         for (const Payment& p : m_rows) {
-            const int at = m_payments->addRow(
-                {p.ignored, p.record, p.rut, p.branch, p.name, p.invoice, p.issued, p.termDays,
-                 p.due, p.invoiceAmount, p.paid, p.percent, p.valueType, p.cashed, p.daysLate,
-                 p.realDays});
+            const int at =
+                m_payments->addRow({p.ignored, p.record, p.rut, p.branch, p.name, p.invoice,
+                                    p.issued, p.termDays, p.due, p.invoiceAmount, p.paid, p.percent,
+                                    p.valueType, p.cashed, p.daysLate, p.realDays});
             m_payments->setCellColours(at, PLate, signColour(p.daysLate));
             m_payments->setCellColours(at, PReal, signColour(p.realDays));
         }
@@ -282,7 +308,8 @@ private:
             {QStringLiteral("Vencim"), 90, GridColumn::Kind::Date},
             {QStringLiteral("Documento"), 90},
             {QStringLiteral("Nº"), 100, GridColumn::Kind::Number, kRight},
-            {QStringLiteral("Monto original"), 110, GridColumn::Kind::Number, kRight, false, kTotal},
+            {QStringLiteral("Monto original"), 110, GridColumn::Kind::Number, kRight, false,
+             kTotal},
             {QStringLiteral("DEBE"), 110, GridColumn::Kind::Number, kRight, false, kAmount},
             {QStringLiteral("HABER"), 110, GridColumn::Kind::Number, kRight, false, kAmount},
             {QStringLiteral("SALDO"), 120, GridColumn::Kind::Number, kRight, false, kTotal},
@@ -297,8 +324,8 @@ private:
         for (const OpenDocument& d : m_open) {
             running += d.debit ? d.balance : -d.balance;
             const int at = m_balances->addRow(
-                {d.record, d.type, d.issued, d.due, DESCRIPDOCUM(d.type, false), d.number,
-                 d.amount, d.debit ? d.balance : 0.0, d.debit ? 0.0 : d.balance, running});
+                {d.record, d.type, d.issued, d.due, DESCRIPDOCUM(d.type, false), d.number, d.amount,
+                 d.debit ? d.balance : 0.0, d.debit ? 0.0 : d.balance, running});
             if ((d.due.isValid() ? d.due : d.issued) <= today)
                 m_balances->setCellColours(at, 3, Qt::red);
             m_balances->setCellColours(at, 4, Qt::blue);
@@ -346,17 +373,17 @@ private:
         m_yearly = grid(QStringLiteral("grd_anual"), page, 240, 2, 190, 330);
         m_yearly->setUi(m_s.ui());
         m_yearly->setColumns({{QStringLiteral("Año"), 50},
-                              {QStringLiteral("Facturación"), 120, GridColumn::Kind::Number,
-                               kRight, false, kTotal}});
+                              {QStringLiteral("Facturación"), 120, GridColumn::Kind::Number, kRight,
+                               false, kTotal}});
         m_yearly->addExportEntries(QStringLiteral("Meses"));
         m_tabs->addTab(page, QStringLiteral("Facturación"));
     }
 
     void loadBilling() {
-        for (const Billing& b :
-             monthlyBilling(m_s, rut(), branch(), m_from->date(), m_to->date()))
+        for (const Billing& b : monthlyBilling(m_s, rut(), branch(), m_from->date(), m_to->date()))
             m_monthly->addRow({b.label, b.total});
-        for (const Billing& b : yearlyBilling(m_s, rut(), branch(), m_s.clock().now().date().year()))
+        for (const Billing& b :
+             yearlyBilling(m_s, rut(), branch(), m_s.clock().now().date().year()))
             m_yearly->addRow({b.label, b.total});
     }
 
@@ -377,25 +404,24 @@ private:
         label(QStringLiteral("LOG: Cambios en condiciones de venta"), page, 2, 98, 300);
         m_log = grid(QStringLiteral("grd_logCondVta"), page, 2, 118, 600, 215);
         m_log->setUi(m_s.ui());
-        m_log->setColumns({{QStringLiteral("registro"), 10, GridColumn::Kind::Number, {}, true},
-                           {QStringLiteral("Fecha / Hora"), 110},
-                           {QStringLiteral("Usuario"), 100},
-                           {QStringLiteral("Cond. de Venta"), 200},
-                           {QStringLiteral("Lim.Crédito"), 100, GridColumn::Kind::Number, kRight,
-                            false, kTotal},
-                           {QStringLiteral("Docum"), 60, GridColumn::Kind::Number, kRight}});
+        m_log->setColumns(
+            {{QStringLiteral("registro"), 10, GridColumn::Kind::Number, {}, true},
+             {QStringLiteral("Fecha / Hora"), 110},
+             {QStringLiteral("Usuario"), 100},
+             {QStringLiteral("Cond. de Venta"), 200},
+             {QStringLiteral("Lim.Crédito"), 100, GridColumn::Kind::Number, kRight, false, kTotal},
+             {QStringLiteral("Docum"), 60, GridColumn::Kind::Number, kRight}});
         m_log->addMenuEntry(QStringLiteral("Agregar documento"), [this] { attachDialog(); });
         m_log->addExportEntries(QStringLiteral("Log"));
-        QObject::connect(m_log, &window::Grid::rowSelected, &m_w,
-                         [this](int) { loadDocuments(); });
+        QObject::connect(m_log, &window::Grid::rowSelected, &m_w, [this](int) { loadDocuments(); });
         label(QStringLiteral("Documentos adjuntos"), page, 610, 98, 300);
         m_documents = grid(QStringLiteral("grd_documCondVta"), page, 610, 118, 370, 215);
         m_documents->setUi(m_s.ui());
-        m_documents->setColumns({{QStringLiteral("registro"), 10, GridColumn::Kind::Number, {},
-                                  true},
-                                 {QStringLiteral("Nº"), 30, GridColumn::Kind::Number, kRight},
-                                 {QStringLiteral("Usuario"), 70},
-                                 {QStringLiteral("Asunto"), 230}});
+        m_documents->setColumns(
+            {{QStringLiteral("registro"), 10, GridColumn::Kind::Number, {}, true},
+             {QStringLiteral("Nº"), 30, GridColumn::Kind::Number, kRight},
+             {QStringLiteral("Usuario"), 70},
+             {QStringLiteral("Asunto"), 230}});
         m_documents->addMenuEntry(QStringLiteral("Ver documento \t<Doble Click>"),
                                   [this] { openDocument(m_documents->selectedRow()); });
         QObject::connect(m_documents, &QTableWidget::cellDoubleClicked, &m_w,
@@ -517,8 +543,10 @@ private:
             change.rut = rut();
             change.branch = branch();
             change.code = condition->currentData().toString();
-            const auto typed = window::readNumber(credit->text());
-            change.limit = typed ? static_cast<qint64>(*typed) : -1;
+            // Typed with "." between thousands, as it is shown.
+            change.limit = credit->text().trimmed().isEmpty()
+                               ? -1
+                               : static_cast<qint64>(common::STR2NUM(credit->text()));
             change.allBranches = !all || all->isChecked();
             if (changeCondition(m_s, change) != ChangeOutcome::Saved) return;
             m_loaded.removeAll(4);

@@ -346,9 +346,9 @@ std::vector<Choice> changeableConditions(Session& s) {
 
 QStringList customerBranches(Session& s, const QString& rut) {
     QStringList out;
-    for (const auto& r : rowsOf(s, Sql("select sucur_cl from ")
-                                       << common::origin(s, kCliente) << " where rut_cl="
-                                       << text(rut.trimmed()) << " order by sucur_cl"))
+    for (const auto& r :
+         rowsOf(s, Sql("select sucur_cl from ") << common::origin(s, kCliente) << " where rut_cl="
+                                                << text(rut.trimmed()) << " order by sucur_cl"))
         out << r[0].trimmed();
     return out;
 }

@@ -134,9 +134,8 @@ TEST_F(CustomerWindows, PaymentStatisticsShowEveryPageForTheSelectedCustomer) {
 }
 
 TEST_F(CustomerWindows, TheConditionIsChangedFromItsPageForEveryBranch) {
-    script.check([&] {
-        EXPECT_EQ(textOf("txt_condVtaActual"), QStringLiteral("Crédito 30 días"));
-    });
+    script.check(
+        [&] { EXPECT_EQ(textOf("txt_condVtaActual"), QStringLiteral("Crédito 30 días")); });
     ui.answers = {true};
     script.type(u"{click:btn_cambiarCondVta}");
     script.check([&] {

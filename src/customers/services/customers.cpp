@@ -7,6 +7,7 @@
 #include "common/services/mail.h"
 #include "common/services/permissions.h"
 #include "common/sql/statements.h"
+#include "customers/services/rows.h"
 
 #include <QRegularExpression>
 
@@ -19,27 +20,6 @@ using sql::text;
 namespace {
 
 const QString kCliente = QStringLiteral("cliente");
-
-// The rows of a statement; a failure is shown as the access layer words it.
-std::vector<sql::ValueRow> rowsOf(Session& s, const Sql& q, bool* ok = nullptr,
-                                  common::Shown shown = common::Shown::OnScreen) {
-    sql::Result r = s.db().run(q);
-    if (ok) *ok = !r.errorFlag();
-    std::vector<sql::ValueRow> rows;
-    if (r.errorFlag()) {
-        common::showFailure(s, shown);
-        return rows;
-    }
-    while (!r.end()) {
-        const sql::Row row = r.row();
-        sql::ValueRow values;
-        for (int i = 0; i < r.fieldCount(); ++i)
-            values.push_back(row.at(i));
-        rows.push_back(std::move(values));
-        r.skip();
-    }
-    return rows;
-}
 
 Lookup exists(Session& s, const Sql& q, bool warnExists, bool warnMissing, const QString& yes,
               const QString& no) {

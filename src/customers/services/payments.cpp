@@ -8,6 +8,7 @@
 #include "common/services/permissions.h"
 #include "common/sql/statements.h"
 #include "common/sql/transaction.h"
+#include "customers/services/rows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,23 +26,9 @@ namespace {
 
 const QString kCliente = QStringLiteral("cliente");
 
-std::vector<sql::ValueRow> rowsOf(Session& s, const Sql& q, bool* ok = nullptr) {
-    sql::Result r = s.db().run(q);
-    if (ok) *ok = !r.errorFlag();
-    std::vector<sql::ValueRow> rows;
-    if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::InWindow);
-        return rows;
-    }
-    while (!r.end()) {
-        const sql::Row row = r.row();
-        sql::ValueRow values;
-        for (int i = 0; i < r.fieldCount(); ++i)
-            values.push_back(row.at(i));
-        rows.push_back(std::move(values));
-        r.skip();
-    }
-    return rows;
+// The statistics run in a window: failures show there.
+std::vector<sql::ValueRow> windowRows(Session& s, const Sql& q, bool* ok = nullptr) {
+    return rowsOf(s, q, ok, common::Shown::InWindow);
 }
 
 // The invoices with the payments applied to them and the values of those payments. The RUT
@@ -108,7 +95,7 @@ std::vector<CustomerStats> searchPayments(Session& s, const StatsFilter& f, bool
     }
     bool fine = true;
     std::vector<CustomerStats> out;
-    for (const auto& r : rowsOf(s, q, &fine))
+    for (const auto& r : windowRows(s, q, &fine))
         out.push_back(
             {r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].toDouble(), r[4].toDouble()});
     if (ok) *ok = fine;
@@ -117,11 +104,11 @@ std::vector<CustomerStats> searchPayments(Session& s, const StatsFilter& f, bool
         s.ui().msgInfo2(QStringLiteral("No se encontraron datos"));
         return out;
     }
-    for (const auto& r : rowsOf(s,
-                                Sql("select sucur_cl, nombre_cl from ")
-                                    << common::origin(s, kCliente) << " where rut_cl=" << text(rut)
-                                    << " order by sucur_cl",
-                                ok))
+    for (const auto& r : windowRows(s,
+                                    Sql("select sucur_cl, nombre_cl from ")
+                                        << common::origin(s, kCliente)
+                                        << " where rut_cl=" << text(rut) << " order by sucur_cl",
+                                    ok))
         out.push_back({rut, r[0].trimmed(), r[1].trimmed(), 0, 0});
     return out;
 }
@@ -142,7 +129,7 @@ std::vector<Payment> customerPayments(Session& s, const StatsFilter& f, const QS
     if (f.hideIgnored) q << "and i.n_rec_ctacte is null ";
     q << "ORDER BY d.f_emision, d.n_docum, a.n_registro";
     std::vector<Payment> out;
-    for (const auto& r : rowsOf(s, q)) {
+    for (const auto& r : windowRows(s, q)) {
         Payment p;
         p.record = r[0].toInt();
         p.rut = r[1].trimmed();
@@ -210,7 +197,7 @@ double averageInvoice(Session& s, const StatsFilter& f, const QString& rut, cons
           "WHERE d.t_docum IN ('F','B','J','E','H') AND d.c_estado = '2' and d.rut=");
     q << text(rut.trimmed()) << " and d.sucursal=" << text(branch)
       << period(f.from, f.to, "d.f_emision");
-    const auto rows = rowsOf(s, q);
+    const auto rows = windowRows(s, q);
     return rows.empty() ? 0 : rows.front().front().toDouble();
 }
 
@@ -229,7 +216,7 @@ std::vector<Movement> movements(Session& s, const QString& rut, const QString& b
       << "and t_docum in ('F','E','H','C','P','D','+','-','I','N','Y','Z','R','S','V','G') "
          "order by f_emision, n_registro";
     double balance = first.balance;
-    for (const auto& r : rowsOf(s, q)) {
+    for (const auto& r : windowRows(s, q)) {
         Movement m;
         m.type = r[3].trimmed();
         if (m.type == QLatin1String("G") && !r[6].toBool()) continue;
@@ -262,7 +249,7 @@ std::map<std::pair<int, int>, double> billed(Session& s, const QString& rut, con
       << " and c_estado='2' and t_docum in ('F','E','H','C')" << period(from, to, "f_emision")
       << "group by year(f_emision), month(f_emision)";
     std::map<std::pair<int, int>, double> out;
-    for (const auto& r : rowsOf(s, q))
+    for (const auto& r : windowRows(s, q))
         out[{static_cast<int>(r[0].toInt()), static_cast<int>(r[1].toInt())}] = r[2].toDouble();
     return out;
 }
@@ -300,7 +287,7 @@ CurrentCondition currentCondition(Session& s, const QString& rut, const QString&
     q << common::origin(s, kCliente)
       << " c left join condvtas v on v.c_condvta=c.c_condvta where c.rut_cl=" << text(rut.trimmed())
       << " and c.sucur_cl=" << text(branch);
-    const auto rows = rowsOf(s, q);
+    const auto rows = windowRows(s, q);
     if (rows.empty()) return {};
     const auto& r = rows.front();
     return {r[0].trimmed(), r[1].trimmed(), r[2].toInt(), r[3].trimmed()};
@@ -317,7 +304,7 @@ std::vector<LogEntry> conditionLog(Session& s, const QString& rut, const QString
       << text(rut.trimmed()) << " and l.sucursal=" << text(branch)
       << " order by l.momento desc, l.n_registro desc limit 1000";
     std::vector<LogEntry> out;
-    for (const auto& r : rowsOf(s, q))
+    for (const auto& r : windowRows(s, q))
         out.push_back({r[0].toInt(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(), r[4].toInt(),
                        static_cast<int>(r[5].toInt())});
     return out;
@@ -330,7 +317,7 @@ std::vector<Attachment> attachments(Session& s, qint64 logRecord) {
       << " d on d.n_rec_doc=a.n_registro where d.n_rec_log=" << logRecord
       << " order by a.n_registro";
     std::vector<Attachment> out;
-    for (const auto& r : rowsOf(s, q))
+    for (const auto& r : windowRows(s, q))
         out.push_back(
             {r[0].toInt(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(), r[4].trimmed()});
     return out;
@@ -338,17 +325,17 @@ std::vector<Attachment> attachments(Session& s, qint64 logRecord) {
 
 std::vector<Choice> changeableConditions(Session& s) {
     std::vector<Choice> out;
-    for (const auto& r : rowsOf(s, Sql("select c_condvta, c_descrip, n_nivel from condvtas "
-                                       "where l_activo order by c_descrip")))
+    for (const auto& r : windowRows(s, Sql("select c_condvta, c_descrip, n_nivel from condvtas "
+                                           "where l_activo order by c_descrip")))
         out.push_back({r[0].trimmed(), r[1].trimmed(), static_cast<int>(r[2].toInt())});
     return out;
 }
 
 QStringList customerBranches(Session& s, const QString& rut) {
     QStringList out;
-    for (const auto& r :
-         rowsOf(s, Sql("select sucur_cl from ") << common::origin(s, kCliente) << " where rut_cl="
-                                                << text(rut.trimmed()) << " order by sucur_cl"))
+    for (const auto& r : windowRows(s, Sql("select sucur_cl from ")
+                                           << common::origin(s, kCliente) << " where rut_cl="
+                                           << text(rut.trimmed()) << " order by sucur_cl"))
         out << r[0].trimmed();
     return out;
 }
@@ -366,8 +353,9 @@ ChangeOutcome changeCondition(Session& s, const ConditionChange& change) {
         return refuse(QStringLiteral("Valores no han cambiado"));
     if (!common::SISTEMA_PERMITE(s, QStringLiteral("acc_autoriza_ventas")))
         return ChangeOutcome::Refused;
-    const auto chosen = rowsOf(s, Sql("select n_nivel, c_descrip from condvtas where c_condvta=")
-                                      << text(change.code.trimmed()));
+    const auto chosen =
+        windowRows(s, Sql("select n_nivel, c_descrip from condvtas where c_condvta=")
+                          << text(change.code.trimmed()));
     if (chosen.empty()) return refuse(QStringLiteral("Seleccione Condición de Venta"));
     const double maxLevel = common::MAXNIVEL_OTORGABLE(s);
     if (maxLevel != -1 && chosen.front()[0].toDouble() > maxLevel)
@@ -404,8 +392,9 @@ ChangeOutcome changeCondition(Session& s, const ConditionChange& change) {
     s.ui().msgInfo2(QStringLiteral("Grabado OK"));
 
     QStringList to;
-    for (const auto& r : rowsOf(s, Sql("select mail from usuarios where acc_mail_autoriza_ventas "
-                                       "and trim(mail)<>''")))
+    for (const auto& r :
+         windowRows(s, Sql("select mail from usuarios where acc_mail_autoriza_ventas "
+                           "and trim(mail)<>''")))
         to << r[0].trimmed();
     if (to.isEmpty()) return ChangeOutcome::Saved;
     const QString newDescription = chosen.front()[1].trimmed();
@@ -481,9 +470,9 @@ bool attachDocument(Session& s, qint64 logRecord, const QString& subject, const 
 }
 
 std::optional<StoredDocument> storedDocument(Session& s, qint64 record) {
-    const auto rows =
-        rowsOf(s, Sql("select archivo, data_doc from documentos.archivos_datos where n_registro=")
-                      << record);
+    const auto rows = windowRows(
+        s, Sql("select archivo, data_doc from documentos.archivos_datos where n_registro=")
+               << record);
     if (rows.empty()) return std::nullopt;
     return StoredDocument{rows.front()[0].trimmed(),
                           QByteArray::fromBase64(rows.front()[1].toString().toLatin1())};

@@ -235,7 +235,9 @@ std::optional<Customer> readCustomer(Session& s, const QString& rut, const QStri
           "fono_cl, fax_cl, email_cl, cta_cont, c_condvta, lim_credit, n_nivel, c_vendedor, "
           "l_numitem, l_xml_numitem, l_cod_productos, c_tipo_codigo, margen_min, margen_max, "
           "l_activo, numero_cl, digito_cl from ");
-    q << common::origin(s, kCliente) << rutKey(rut, branch);
+    // By the primary key, which rows written by older programs without rut_cl also have.
+    const RutParts parts = splitRut(common::CTACTE_CLI::FORMATORUT(rut));
+    q << common::origin(s, kCliente) << (parts.ok ? numberKey(parts, branch) : rutKey(rut, branch));
     const auto rows = rowsOf(s, q);
     if (rows.empty()) return std::nullopt;
     const auto& r = rows.front();

@@ -1,6 +1,7 @@
 #include "common/window/grid.h"
 #include "common/window/script_driver.h"
 #include "customers/screens/customer_window.h"
+#include "customers/screens/customers_screen.h"
 #include "customers/screens/payments_window.h"
 #include "support/screen_test.h"
 
@@ -153,6 +154,29 @@ TEST_F(CustomerWindows, TheConditionIsChangedFromItsPageForEveryBranch) {
     });
     script.type(u"{click:btn_salir}");
     ESTADISTICA_PAGOS(*session, QStringLiteral("76123456-0"), QDate(), QDate(), true);
+}
+
+TEST_F(CustomerWindows, TheTextFormChangesOnlyWhatWasTypedAndFillsTheFormattedRut) {
+    exec("update cliente set n_nivel=2, rut_cl=NULL where sucur_cl=''");
+    // From the name down to the phone, typed over, then the form is ended.
+    ui.answers = {true};
+    script.type(u"{Down}{Down}{Down}{Down}41 7654321{PgDn}");
+    Customer written;
+    EXPECT_TRUE(
+        EDIT_CLIENTE(con, *session, false, QStringLiteral("76123456-0"), QString(), &written))
+        << ui.lines().join(u'\n').toStdString();
+    EXPECT_EQ(ui.texts(QStringLiteral("confirm")),
+              QStringList{QStringLiteral("Confirma actualizar")});
+    EXPECT_EQ(written.phone, QStringLiteral("41 7654321"));
+    EXPECT_EQ(count("select count(*) from cliente where sucur_cl='' and fono_cl='41 7654321' and "
+                    "n_nivel=2 and lim_credit=5000000 and rut_cl='76123456-0'"),
+              1);
+    // Left with Esc: nothing is asked or written.
+    ui.clear();
+    script.type(u"{Down}{Down}{Down}{Down}99{Esc}");
+    EXPECT_FALSE(EDIT_CLIENTE(con, *session, false, QStringLiteral("76123456-0"), QString()));
+    EXPECT_TRUE(ui.texts(QStringLiteral("confirm")).isEmpty());
+    EXPECT_EQ(count("select count(*) from cliente where fono_cl='41 7654321'"), 1);
 }
 
 } // namespace

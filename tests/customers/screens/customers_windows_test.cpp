@@ -1,8 +1,12 @@
+#include "common/console/keys.h"
+#include "common/screens/help.h"
+#include "common/screens/screen_registry.h"
 #include "common/window/grid.h"
 #include "common/window/script_driver.h"
 #include "customers/screens/customer_window.h"
 #include "customers/screens/customers_screen.h"
 #include "customers/screens/payments_window.h"
+#include "customers/screens/register.h"
 #include "support/screen_test.h"
 
 #include <QLineEdit>
@@ -177,6 +181,23 @@ TEST_F(CustomerWindows, TheTextFormChangesOnlyWhatWasTypedAndFillsTheFormattedRu
     EXPECT_FALSE(EDIT_CLIENTE(con, *session, false, QStringLiteral("76123456-0"), QString()));
     EXPECT_TRUE(ui.texts(QStringLiteral("confirm")).isEmpty());
     EXPECT_EQ(count("select count(*) from cliente where fono_cl='41 7654321'"), 1);
+}
+
+TEST_F(CustomerWindows, FOneOnARutFieldHandsBackTheChosenRutAndBranch) {
+    common::ScreenRegistry screens;
+    customers::registerScreens(screens);
+    session->setScreens(&screens);
+    // The list opens on the first customers by name: "Andina Sur" (branch 01) comes first.
+    script.type(u"{Left}");
+    common::ORVAN_HELP(con, *session, QStringLiteral("CRUT"), false);
+    QList<int> keys;
+    while (con.keyboard().hasKey())
+        keys << con.keyboard().inkey(0);
+    QList<int> expected{console::key::Home};
+    for (const QChar c : QStringLiteral("76123456-0"))
+        expected << c.unicode();
+    expected << console::key::Enter << u'0' << u'1' << console::key::Enter;
+    EXPECT_EQ(keys, expected);
 }
 
 } // namespace

@@ -296,7 +296,7 @@ INSERT INTO test.condvtas (c_condvta, c_descrip, n_nivel, n_dias, l_activo) VALU
 INSERT INTO test.cliente (numero_cl, digito_cl, rut_cl, sucur_cl, nombre_cl, giro_cl, direcc_cl,
     comuna_cl, ciudad_cl, fono_cl, email_cl, cta_cont, c_condvta, lim_credit, n_nivel, c_vendedor,
     l_activo) VALUES
-  ('76123456', '7', '76123456-7', '', 'Constructora Andina Ltda.', 'Construcción',
+  ('76123456', '0', '76123456-0', '', 'Constructora Andina Ltda.', 'Construcción',
    'Av. Los Carrera 1234', 'Concepción', 'Concepción', '41 2345678', 'compras@andina.cl', 110,
    '030', 5000000, 1, '01', 1);
 INSERT INTO test.provee (codigo_pr, nombre_pr) VALUES

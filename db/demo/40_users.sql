@@ -33,4 +33,5 @@ INSERT INTO test.usuarios SET
   password_md5 = md5('demo1234'), l_activo = 1, acc_sistema_orvan = 1, acc_sistema_ventas2 = 1,
   acc_ver_ctasctes = 1, acc_ver_condvtas = 1, acc_mod_nivel_condvta = 1,
   nivel_condvta_otorgable = 3, acc_mod_credito_cliente = 1, max_credito_otorgable = 5000000,
-  acc_plazo_vencido = 30, acc_activa_cliente = 1, tipo_user_adquisiciones = '1';
+  acc_plazo_vencido = 30, acc_activa_cliente = 1, acc_autoriza_ventas = 1,
+  tipo_user_adquisiciones = '1';

@@ -1142,9 +1142,7 @@ CREATE TABLE cliente_codi_prd (
   cod_produc_cli VARCHAR(30) NOT NULL DEFAULT '',
   usuario VARCHAR(15) NOT NULL DEFAULT '',
   momento DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
-  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
-  PRIMARY KEY (id_fila),
-  KEY ix_cliente_codi_prd_rut (rut, cod_produc_sis)
+  PRIMARY KEY (rut, cod_produc_sis)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- log of changes to a customer's sales condition and credit limit

@@ -1,6 +1,7 @@
 // Process entry of the ORVAN client: each subsystem adds its screens, then the program runs.
 #include "common/screens/register.h"
 #include "common/screens/screen_registry.h"
+#include "customers/screens/register.h"
 #include "lab/screens/register.h"
 #include "products/screens/register.h"
 #include "startup/screens/application.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
         products::registerScreens(screens);
         stock::registerScreens(screens);
         lab::registerScreens(screens);
+        customers::registerScreens(screens);
     });
 }

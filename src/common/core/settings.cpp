@@ -160,6 +160,12 @@ std::optional<Settings> Settings::load(const QString& path, QString* error) {
     s.mailPassword = rawValue(ini, QStringLiteral("mail/password"));
     s.mailCaFile = str("mail/ca_file");
     s.mailTransferSupervisor = str("mail/transfer_supervisor");
+    s.mailCustomerRecipients = str("mail/customer_recipients");
+    if (ini.contains(QStringLiteral("customers/text_form_companies"))) {
+        s.customerTextFormCompanies.clear();
+        for (const QString& code : str("customers/text_form_companies").split(QLatin1Char(',')))
+            if (!code.trimmed().isEmpty()) s.customerTextFormCompanies << code.trimmed();
+    }
     s.movementCode = str("stock/movement_code");
     s.workDir = str("paths/workdir", QDir::currentPath());
     if (Fault fault = readCompanies(ini, path, s)) return fail(*fault);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct Settings {
     QString mailCaFile;
     // Who is told of a transfer accepted with more than its order notes asked for.
     QString mailTransferSupervisor;
+    // Who is told of every new customer and every change made in the customers' text form:
+    // addresses separated by ";", each "Name <address>" or a bare address.
+    QString mailCustomerRecipients;
+    // Companies whose customers are kept in the text form (which mails its changes) instead of
+    // the customer window.
+    QStringList customerTextFormCompanies = {QStringLiteral("333"), QStringLiteral("888")};
 
     QString movementCode;
 

@@ -218,7 +218,8 @@ QString periodCode(int month, int year) {
 
 namespace {
 
-constexpr int kRowsPerInsert = 2000;
+// Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes.
+constexpr qsizetype kInsertChars = 512 * 1024;
 
 // The sheet's keys and new costs in a temporary table, a few thousand rows per statement.
 bool fillCostTable(sql::Connection& db, const CostData& data) {
@@ -228,12 +229,13 @@ bool fillCostTable(sql::Connection& db, const CostData& data) {
                    "primary key (codi_prod, codi_form)) engine=InnoDB default charset=latin1"))
             .errorFlag())
         return false;
-    for (std::size_t at = 0; at < data.rows.size(); at += kRowsPerInsert) {
+    std::size_t at = 0;
+    while (at < data.rows.size()) {
         Sql q("insert into tmp_costos_calc (codi_prod, codi_form, prd_sale, costo) values ");
-        const std::size_t end = std::min(data.rows.size(), at + kRowsPerInsert);
-        for (std::size_t i = at; i < end; ++i) {
-            const CostRow& row = data.rows[i];
-            if (i > at) q << ",";
+        for (const std::size_t first = at; at < data.rows.size() && q.str().size() < kInsertChars;
+             ++at) {
+            const CostRow& row = data.rows[at];
+            if (at > first) q << ",";
             q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
               << sql::text(row.key()) << "," << roundHalfAway(row.newCost, 4) << ")";
         }
@@ -255,13 +257,13 @@ bool snapshotInputs(common::Session& s, const CostData& data, const QString& per
                 used << item.code;
     used.sort();
     used.removeDuplicates();
-    for (qsizetype at = 0; at < used.size(); at += kRowsPerInsert) {
+    qsizetype at = 0;
+    while (at < used.size()) {
         Sql q("insert into formulas_bak_ins (codi_insumo, codi_mes, costo, moneda) values ");
-        const qsizetype end = std::min(used.size(), at + kRowsPerInsert);
-        for (qsizetype i = at; i < end; ++i) {
-            const CostInput input = data.inputs.value(used[i]);
-            if (i > at) q << ",";
-            q << "(" << sql::text(used[i]) << "," << sql::text(period) << "," << input.cost << ","
+        for (const qsizetype first = at; at < used.size() && q.str().size() < kInsertChars; ++at) {
+            const CostInput input = data.inputs.value(used[at]);
+            if (at > first) q << ",";
+            q << "(" << sql::text(used[at]) << "," << sql::text(period) << "," << input.cost << ","
               << input.currency << ")";
         }
         if (db.run(q).errorFlag()) return false;

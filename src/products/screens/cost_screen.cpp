@@ -240,8 +240,7 @@ private:
 
     void filter() {
         console::Form form(m_con);
-        form.text(QStringLiteral("FILTRO"), 33, 50, QStringLiteral("Filtro: "),
-                  m_filter.leftJustified(30, u' '))
+        form.text(QStringLiteral("FILTRO"), 33, 50, QStringLiteral("Filtro: "), m_filter)
             .length(30)
             .check([this](console::Form& f) {
                 return !f.text(QStringLiteral("FILTRO")).trimmed().isEmpty() ||

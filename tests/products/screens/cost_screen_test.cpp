@@ -67,4 +67,23 @@ TEST_F(CostScreenTest, LeavingWithoutSavingWarnsThenASaveWritesThePeriod) {
     EXPECT_EQ(number("select count(*) from formulas_bak_cab"), 2);
 }
 
+TEST_F(CostScreenTest, TheFilterKeepsTheRowsWithEveryWordAndF5GoesBackToCodeOrder) {
+    script.type(u"S{F10}pas{Enter}");
+    script.check([&] {
+        EXPECT_GE(rowWith(QStringLiteral("P00000002 001 Pasta")), 6);
+        EXPECT_LT(rowWith(QStringLiteral("Ladrillo")), 0);
+        EXPECT_GE(rowWith(QStringLiteral("Filtro: pas")), 0);
+    });
+    script.type(u"{F5}");
+    script.check([&] {
+        const int first = rowWith(QStringLiteral("P00000001 001 Ladrillo"));
+        EXPECT_GE(first, 6);
+        EXPECT_EQ(rowWith(QStringLiteral("P00000002 001 Pasta")), first + 1);
+        EXPECT_LT(rowWith(QStringLiteral("Filtro: pas")), 0);
+    });
+    script.type(u"{Esc}S");
+    ORVAN_CALC_COSTOS(con, *session);
+    EXPECT_TRUE(script.finished());
+}
+
 } // namespace

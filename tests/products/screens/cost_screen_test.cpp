@@ -86,4 +86,16 @@ TEST_F(CostScreenTest, TheFilterKeepsTheRowsWithEveryWordAndF5GoesBackToCodeOrde
     EXPECT_TRUE(script.finished());
 }
 
+TEST_F(CostScreenTest, ARateOverriddenWithF4IsWhatTheCostsAndTheSaveUse) {
+    // Pesos first, then Dolar (one date, by code): Dolar at 900.
+    script.type(u"S{F4}{Down}{Enter}900{Enter}{Esc}");
+    script.check([&] { EXPECT_GE(rowWith(QStringLiteral("2.302,0000")), 6); });
+    script.type(u"{F8}Sclave99{Enter}{Enter}{Enter}{Esc}S");
+    ORVAN_CALC_COSTOS(con, *session);
+    EXPECT_TRUE(script.finished());
+    EXPECT_DOUBLE_EQ(number("select costo_cst from prodvtas where codi_prod='P00000002'"), 2302);
+    EXPECT_DOUBLE_EQ(number("select costo_cst from prodvtas where codi_prod='P00000001'"), 1402);
+    EXPECT_DOUBLE_EQ(number("select valor from formulas_bak_mon where moneda=2"), 900);
+}
+
 } // namespace

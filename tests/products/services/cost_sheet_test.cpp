@@ -215,6 +215,17 @@ TEST_F(CostSave, EveryRowItemAndInputIsReadInThreeStatements) {
     EXPECT_DOUBLE_EQ(c.rows[1].newCost, 251 + 1051);
     EXPECT_EQ(c.rows[1].note, QStringLiteral("Subproducto en formula no existe"));
     EXPECT_DOUBLE_EQ(c.rows[2].newCost, 2102);
+
+    // A formula edited meanwhile: its items and the inputs are read again, the old costs kept.
+    exec("update formulas set consumo=5 where prd_sale='P00000002001' and prd_buy='100000001'");
+    exec("update prodvtas set costo_cst=1 where codi_prod='P00000001'");
+    const quint64 again = db().statementCount();
+    ASSERT_TRUE(rereadFormulas(*session, c));
+    EXPECT_EQ(db().statementCount() - again, 2u);
+    calculateCosts(c, rates);
+    EXPECT_DOUBLE_EQ(c.rows[2].newCost, 2227.5);
+    EXPECT_DOUBLE_EQ(c.rows[1].newCost, 251 + 1113.75);
+    EXPECT_DOUBLE_EQ(c.rows[1].oldCost, 99);
 }
 
 TEST_F(CostSave, SavingAPeriodTwiceKeepsOneSnapshotOfInputsRatesAndUnchangedFormulas) {

@@ -3,6 +3,7 @@
 #include "common/console/console.h"
 #include "common/screens/entries.h"
 #include "products/screens/classification_screen.h"
+#include "products/screens/cost_screen.h"
 #include "products/screens/currencies_screen.h"
 #include "products/screens/formulas_screen.h"
 #include "products/screens/inputs_screen.h"
@@ -36,6 +37,7 @@ void registerScreens(common::ScreenRegistry& screens) {
                     return EDIT_PRODUCTOS(con, s, code, formula, editable);
                 });
     screens.add(entries::ORVAN_MONEDAS, ORVAN_MONEDAS);
+    screens.add(entries::ORVAN_CALC_COSTOS, ORVAN_CALC_COSTOS);
     screens.add(entries::ORVAN_FORMULAS,
                 [](console::Console& con, common::Session& s, const QString& code,
                    const QString& formula, bool restart) {

@@ -1,0 +1,363 @@
+#include "products/services/cost_sheet.h"
+
+#include "common/services/data_source.h"
+#include "common/sql/transaction.h"
+#include "products/formulas/cost_text.h"
+#include "products/formulas/formula_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace products {
+
+using sql::Sql;
+
+double roundHalfAway(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    const double floor = std::floor(scaled);
+    // A value that stands for a half (0.475 x 100 is 47.4999...) rounds away from zero.
+    const double tolerance = 1e-9 * std::max(1.0, std::abs(scaled));
+    double rounded;
+    if (std::abs(scaled - (floor + 0.5)) <= tolerance)
+        rounded = scaled >= 0 ? floor + 1 : floor;
+    else
+        rounded = std::round(scaled);
+    return rounded / scale;
+}
+
+QString CostRow::key() const {
+    return formulaKey(code, formula);
+}
+
+double CostRow::variation() const {
+    return oldCost == 0 ? 0.0 : (newCost - oldCost) / oldCost * 100.0;
+}
+
+namespace {
+
+double round5(double v) {
+    return roundHalfAway(v, 5);
+}
+
+// The walk of the sheet: rows found by key, each calculated at most once.
+class SheetWalk {
+public:
+    SheetWalk(CostData& data, const CurrencyArray& rates) : m_data(data), m_rates(rates) {
+        m_index.reserve(qsizetype(data.rows.size()));
+        for (std::size_t i = 0; i < data.rows.size(); ++i)
+            m_index.insert(data.rows[i].key(), i);
+    }
+
+    void run() {
+        for (CostRow& row : m_data.rows) {
+            row.newCost = 0;
+            row.calculated = false;
+            row.note.clear();
+            if (!row.batch) continue;
+            row.calculated = true;
+            if (const Currency* c = findCurrency(m_rates, row.batchCurrency))
+                row.newCost = roundHalfAway(row.batchCost * c->rate, 2);
+            else
+                row.note = QStringLiteral("Cotización de moneda en cero:");
+        }
+        for (std::size_t i = 0; i < m_data.rows.size(); ++i) {
+            if (m_data.rows[i].calculated) continue;
+            m_data.rows[i].calculated = true;
+            m_data.rows[i].newCost = cost(i);
+        }
+    }
+
+private:
+    // The cost of row i from its items; its problems are noted in row i.
+    double cost(std::size_t i) {
+        const QString key = m_data.rows[i].key();
+        const auto found = m_data.formulas.constFind(key);
+        if (found == m_data.formulas.constEnd() || found->empty()) {
+            m_data.rows[i].note = QStringLiteral("Producto sin formula");
+            return 0;
+        }
+        const std::vector<CostItem>& items = *found;
+        double total = 0;
+        QString note;
+        for (const CostItem& item : items) {
+            if (item.type == QLatin1String("I")) {
+                const auto input = m_data.inputs.constFind(item.code);
+                const Currency* c = input == m_data.inputs.constEnd()
+                                        ? nullptr
+                                        : findCurrency(m_rates, input->currency);
+                if (input == m_data.inputs.constEnd()) {
+                    note = QStringLiteral("No existe insumo:") + item.code;
+                } else if (input->cost == 0) {
+                    note = QStringLiteral("Costo de ") +
+                           (item.code.startsWith(QLatin1Char('9')) ? QStringLiteral("actividad")
+                                                                   : QStringLiteral("insumo")) +
+                           QStringLiteral(" en cero:") + item.code;
+                } else if (!c) {
+                    note = QStringLiteral("Cotización de moneda en cero:");
+                } else if (item.consumption == 0) {
+                    note = QStringLiteral("Consumo nulo:") + m_data.rows[i].code +
+                           QLatin1Char('/') + m_data.rows[i].formula;
+                } else {
+                    total += round5(input->cost * item.consumption * c->rate);
+                }
+            } else if (item.type == QLatin1String("P")) {
+                if (item.consumption == 0) {
+                    note = QStringLiteral("Consumo nulo");
+                    continue;
+                }
+                const auto sub = m_index.constFind(formulaKey(item.code, item.formula));
+                if (sub == m_index.constEnd()) {
+                    note = QStringLiteral("Subproducto en formula no existe");
+                    continue;
+                }
+                const std::size_t j = *sub;
+                if (!m_data.rows[j].calculated) {
+                    m_data.rows[j].calculated = true;
+                    m_data.rows[j].newCost = cost(j);
+                }
+                const double unit = m_data.rows[j].newCost;
+                if (unit == 0) {
+                    note = QStringLiteral("SUBPRODUCTO ") + item.code + QLatin1Char(' ') +
+                           item.formula + QStringLiteral("  con costo nulo");
+                    continue;
+                }
+                total += round5(unit * item.consumption);
+            }
+        }
+        if (!note.isEmpty()) m_data.rows[i].note = note;
+        return roundHalfAway(total, 2);
+    }
+
+    CostData& m_data;
+    const CurrencyArray& m_rates;
+    QHash<QString, std::size_t> m_index;
+};
+
+void showFailure(common::Session& s) {
+    s.ui().alert(QStringLiteral("Error:;") + s.db().errorText());
+}
+
+sql::Ident table(common::Session& s, const char* name) {
+    return common::origin(s, QString::fromLatin1(name));
+}
+
+bool readFormulas(common::Session& s, CostData& data) {
+    sql::Result r =
+        s.db().run(Sql("select prd_sale, tipo_prd, prd_buy, codi_form, consumo from ")
+                   << table(s, "formulas") << " order by prd_sale, tipo_prd, orden, n_registro");
+    if (r.errorFlag()) return false;
+    QHash<QString, std::vector<CostItem>> formulas;
+    for (; !r.end(); r.skip()) {
+        QString key = r.value(1).toString();
+        while (key.endsWith(QLatin1Char(' ')))
+            key.chop(1);
+        formulas[key].push_back({r.value(2).trimmed(), r.value(3).trimmed(), r.value(4).toString(),
+                                 r.value(5).toDouble()});
+    }
+    sql::Result i =
+        s.db().run(Sql("select codi_prod, prec_comp, moneda from ") << table(s, "prodcmp"));
+    if (i.errorFlag()) return false;
+    QHash<QString, CostInput> inputs;
+    inputs.reserve(qsizetype(i.rowCount()));
+    for (; !i.end(); i.skip())
+        inputs.insert(i.value(1).trimmed(),
+                      {round5(costValue(i.value(2).toString())), i.value(3).toInt()});
+    data.formulas = std::move(formulas);
+    data.inputs = std::move(inputs);
+    return true;
+}
+
+} // namespace
+
+void calculateCosts(CostData& data, const CurrencyArray& rates) {
+    SheetWalk(data, rates).run();
+}
+
+std::optional<CostData> readCostData(common::Session& s) {
+    CostData data;
+    sql::Result r =
+        s.db().run(Sql("select p.codi_prod, p.codi_form, p.desc_prod, p.desc_form, p.costo_cst, "
+                       "i.codi_prod, i.prec_comp, i.moneda, p.l_activo from ")
+                   << table(s, "prodvtas") << " p left join " << table(s, "prodcmp")
+                   << " i on i.codi_prod=p.codi_prod and p.codi_lote<>'' "
+                      "where right(p.codi_prod,6)<>'000000' order by p.codi_prod, p.codi_form");
+    if (r.errorFlag() || !readFormulas(s, data)) {
+        showFailure(s);
+        return std::nullopt;
+    }
+    data.rows.reserve(std::size_t(r.rowCount()));
+    for (; !r.end(); r.skip()) {
+        CostRow row;
+        row.code = r.value(1).trimmed();
+        if (row.code.isEmpty()) continue;
+        row.formula = r.value(2).toString();
+        row.description = r.value(3).toString();
+        row.formulaDescription = r.value(4).toString();
+        row.oldCost = r.value(5).toDouble();
+        row.batch = !r.value(6).trimmed().isEmpty();
+        row.batchCost = round5(costValue(r.value(7).toString()));
+        row.batchCurrency = r.value(8).toInt();
+        row.active = r.value(9).toBool();
+        data.rows.push_back(std::move(row));
+    }
+    return data;
+}
+
+bool rereadFormulas(common::Session& s, CostData& data) {
+    if (readFormulas(s, data)) return true;
+    showFailure(s);
+    return false;
+}
+
+QString periodCode(int month, int year) {
+    return QStringLiteral("%1%2")
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(year, 4, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes.
+constexpr qsizetype kInsertChars = 512 * 1024;
+
+// The sheet's keys and new costs in a temporary table, a few thousand rows per statement.
+bool fillCostTable(sql::Connection& db, const CostData& data) {
+    if (db.run(Sql("create or replace temporary table tmp_costos_calc ("
+                   "codi_prod varchar(9) not null, codi_form varchar(3) not null, "
+                   "prd_sale varchar(12) not null, costo decimal(16,4) not null, "
+                   "primary key (codi_prod, codi_form)) engine=InnoDB default charset=latin1"))
+            .errorFlag())
+        return false;
+    std::size_t at = 0;
+    while (at < data.rows.size()) {
+        Sql q("insert into tmp_costos_calc (codi_prod, codi_form, prd_sale, costo) values ");
+        for (const std::size_t first = at; at < data.rows.size() && q.str().size() < kInsertChars;
+             ++at) {
+            const CostRow& row = data.rows[at];
+            if (at > first) q << ",";
+            q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
+              << sql::text(row.key()) << "," << roundHalfAway(row.newCost, 4) << ")";
+        }
+        if (db.run(q).errorFlag()) return false;
+    }
+    return true;
+}
+
+// The inputs used by any formula with their cost and currency.
+bool snapshotInputs(common::Session& s, const CostData& data, const QString& period) {
+    sql::Connection& db = s.db();
+    if (db.run(Sql("delete from formulas_bak_ins where codi_mes=") << sql::text(period))
+            .errorFlag())
+        return false;
+    QStringList used;
+    for (const std::vector<CostItem>& items : data.formulas)
+        for (const CostItem& item : items)
+            if (item.type == QLatin1String("I") && data.inputs.contains(item.code))
+                used << item.code;
+    used.sort();
+    used.removeDuplicates();
+    qsizetype at = 0;
+    while (at < used.size()) {
+        Sql q("insert into formulas_bak_ins (codi_insumo, codi_mes, costo, moneda) values ");
+        for (const qsizetype first = at; at < used.size() && q.str().size() < kInsertChars; ++at) {
+            const CostInput input = data.inputs.value(used[at]);
+            if (at > first) q << ",";
+            q << "(" << sql::text(used[at]) << "," << sql::text(period) << "," << input.cost << ","
+              << input.currency << ")";
+        }
+        if (db.run(q).errorFlag()) return false;
+    }
+    return true;
+}
+
+bool snapshotRates(sql::Connection& db, const CurrencyArray& rates, const QString& period) {
+    if (db.run(Sql("delete from formulas_bak_mon where codi_mes=") << sql::text(period))
+            .errorFlag())
+        return false;
+    if (rates.empty()) return true;
+    Sql q("insert into formulas_bak_mon (moneda, codi_mes, valor) values ");
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        if (i) q << ",";
+        q << "(" << rates[i].code << "," << sql::text(period) << "," << rates[i].rate << ")";
+    }
+    return !db.run(q).errorFlag();
+}
+
+// A new formula snapshot of every key of the sheet that has none, or whose formula log has a
+// row later than its latest one; stamped with the save's date and time.
+bool snapshotFormulas(common::Session& s, const QDate& date, const QString& time) {
+    sql::Connection& db = s.db();
+    // The reset of every product row at the start of the save holds other saves off, so the
+    // headers above this key are this save's own.
+    sql::Result last = db.run(Sql("select coalesce(max(n_interno),0) from formulas_bak_cab"));
+    if (last.errorFlag()) return false;
+    const qint64 before = last.value(1).toInt();
+    if (db.run(Sql("insert into formulas_bak_cab (codi_prod, codi_form, fecha, hora) "
+                   "select t.codi_prod, t.codi_form, ")
+               << sql::date(date) << "," << sql::text(time)
+               << " from tmp_costos_calc t left join ("
+                  "select codi_prod, codi_form, "
+                  "max(concat(date_format(fecha,'%Y%m%d'),' ',hora)) as ultimo "
+                  "from formulas_bak_cab group by codi_prod, codi_form) c "
+                  "on c.codi_prod=t.codi_prod and c.codi_form=t.codi_form "
+                  "where c.ultimo is null or exists (select 1 from formulas_log l "
+                  "where l.prd_sale=t.prd_sale "
+                  "and concat(date_format(l.fecha,'%Y%m%d'),' ',l.hora) > c.ultimo) "
+                  "order by t.codi_prod, t.codi_form")
+            .errorFlag())
+        return false;
+    return !db.run(Sql("insert into formulas_bak_itm (n_interno, tipo_prod, codi_prod, codi_form, "
+                       "consumo) select c.n_interno, f.tipo_prd, f.prd_buy, f.codi_form, "
+                       "f.consumo from formulas_bak_cab c join tmp_costos_calc t "
+                       "on t.codi_prod=c.codi_prod and t.codi_form=c.codi_form join ")
+                   << table(s, "formulas") << " f on f.prd_sale=t.prd_sale where c.n_interno>"
+                   << before << " order by c.n_interno, f.n_registro")
+                .errorFlag();
+}
+
+} // namespace
+
+bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month,
+               int year) {
+    if (month < 1 || month > 12) return false;
+    const QString period = periodCode(month, year);
+    sql::Connection& db = s.db();
+    const bool done =
+        sql::inTransaction(db, [&] {
+            if (db.run(Sql("update ") << table(s, "prodvtas") << " set costo_cst=0").errorFlag())
+                return false;
+            if (db.run(Sql("insert into formulas_bak_mov set codi_mes=")
+                       << sql::text(period) << ", fecha=curdate(), hora=left(curtime(),5), usuario="
+                       << sql::text(s.user.codUsuario))
+                    .errorFlag())
+                return false;
+            sql::Result at = db.run(
+                Sql("select fecha, hora from formulas_bak_mov where n_registro=last_insert_id()"));
+            if (at.errorFlag()) return false;
+            const QDate date = at.value(1).toDate();
+            const QString time = at.value(2).trimmed();
+            if (!snapshotInputs(s, data, period) || !snapshotRates(db, rates, period) ||
+                !fillCostTable(db, data))
+                return false;
+            if (db.run(Sql("update ")
+                       << table(s, "prodvtas")
+                       << " p join tmp_costos_calc t on t.codi_prod=p.codi_prod "
+                          "and t.codi_form=p.codi_form set p.costo_cst=t.costo, p."
+                       << sql::ident(QStringLiteral("cost%1").arg(month, 2, 10, QLatin1Char('0')))
+                       << "=t.costo")
+                    .errorFlag())
+                return false;
+            if (!snapshotFormulas(s, date, time)) return false;
+            return !db.run(Sql("drop temporary table tmp_costos_calc")).errorFlag();
+        });
+    if (!done) {
+        showFailure(s);
+        return false;
+    }
+    for (CostRow& row : data.rows)
+        row.oldCost = roundHalfAway(row.newCost, 4);
+    return true;
+}
+
+} // namespace products

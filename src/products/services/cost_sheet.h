@@ -1,0 +1,84 @@
+#pragma once
+
+#include "common/sql/session.h"
+#include "products/formulas/rates.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace products {
+
+// Rounding half away from zero to a number of decimals, exact for the decimal a double stands
+// for (0.475 to 2 decimals is 0.48).
+double roundHalfAway(double value, int decimals);
+
+// One product key of the cost sheet.
+struct CostRow {
+    QString code;
+    QString formula;
+    QString description;
+    QString formulaDescription;
+    double oldCost = 0; // costo_cst when read; the new cost once saved
+    double newCost = 0;
+    bool calculated = false;
+    bool active = false;
+    QString note; // the last problem met while calculating the row
+    // A batch product whose code is also an input: costed from that input.
+    bool batch = false;
+    double batchCost = 0; // the input's cost, rounded to 5 decimals
+    qint64 batchCurrency = 0;
+
+    QString key() const;
+    // (new - old) / old x 100, signed; 0 when the old cost is 0.
+    double variation() const;
+};
+
+// One item of a stored formula, as the sheet needs it.
+struct CostItem {
+    QString type; // "I" input, "P" product, anything else is ignored
+    QString code;
+    QString formula;
+    double consumption = 0;
+};
+
+// An input's cost (rounded to 5 decimals) and currency.
+struct CostInput {
+    double cost = 0;
+    qint64 currency = 0;
+};
+
+// Everything the sheet is calculated from, read in bulk.
+struct CostData {
+    std::vector<CostRow> rows;                      // by code and formula code
+    QHash<QString, std::vector<CostItem>> formulas; // items by product key, inputs first
+    QHash<QString, CostInput> inputs;               // by input code
+};
+
+// Calculates every row in memory: batch products from their input, then every other row in code
+// order, each from its items. Every row is calculated once (a sub-product met on the way is
+// calculated first and remembered); a row is marked before its items are walked, so a product
+// met again on its own way down still costs 0 and is reported "con costo nulo". Problems skip the
+// item and leave their note in the row being calculated. Earlier results and notes are dropped.
+void calculateCosts(CostData& data, const CurrencyArray& rates);
+
+// Reads every product row (codes ending in "000000" left out), every formula item and every input
+// cost: three statements. Nothing after "Error:" + the server's text was shown.
+std::optional<CostData> readCostData(common::Session& s);
+// Reads the formula items and input costs again (after a formula was edited). False after the
+// server's error was shown.
+bool rereadFormulas(common::Session& s, CostData& data);
+
+// The period "MMYYYY".
+QString periodCode(int month, int year);
+
+// Saves the sheet as the current and monthly (month of the period) cost of every row, with the
+// snapshot of the period's input costs and rates and a new formula snapshot of every key whose
+// formula changed after its last one: one unit of work. Every product row not in the sheet gets
+// cost 0. On success the old costs of the rows become their new costs. False, with nothing
+// written, after the server's error was shown.
+bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year);
+
+} // namespace products

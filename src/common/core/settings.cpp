@@ -161,6 +161,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* error) {
     s.mailCaFile = str("mail/ca_file");
     s.mailTransferSupervisor = str("mail/transfer_supervisor");
     s.movementCode = str("stock/movement_code");
+    s.transferSupervisor = str("stock/transfer_supervisor");
     s.workDir = str("paths/workdir", QDir::currentPath());
     if (Fault fault = readCompanies(ini, path, s)) return fail(*fault);
     return s;

@@ -1,10 +1,10 @@
 #include "stock/services/transfer_assignments.h"
 
+#include "common/core/picture.h"
 #include "common/services/data_source.h"
 #include "common/services/password_digest.h"
 #include "common/sql/sql.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace stock {
@@ -15,8 +15,10 @@ namespace {
 
 constexpr double kEpsilon = 0.00005;
 
+// A quantity as "@E 99,999,999.99" shows it, trimmed.
 QString amount(double v) {
-    return QLocale(QLocale::Spanish).toString(v, 'f', 2);
+    static const core::Picture picture = core::Picture::parse(QStringLiteral("@E 99,999,999.99"));
+    return picture.formatNumber(v, 2).trimmed();
 }
 
 // The other transfers' live assignments to the note item of row alias i (same note, product and
@@ -309,6 +311,45 @@ bool CTRL_PENDIENTE(common::Session& s, int transfer, bool byReceived,
     const auto credentials = override();
     if (!credentials || credentials->login.trimmed().isEmpty()) return false;
     return checkOverride(s, *credentials);
+}
+
+bool reduceAssignments(common::Session& s, int transfer, const QString& product,
+                       const QString& formula, double accepted) {
+    sql::Result r = s.db().run(Sql("select n_registro, cantidad from pedidoa where n_transfer=")
+                               << transfer << " and codi_prod=" << sql::text(product)
+                               << " and codi_form=" << sql::text(formula)
+                               << " order by n_pedido desc for update");
+    if (r.errorFlag()) return false;
+    double surplus = -accepted;
+    for (; !r.end(); r.skip())
+        surplus += r.value(2).toDouble();
+    for (r.row(1); !r.end() && surplus > kEpsilon; r.skip()) {
+        const double quantity = r.value(2).toDouble();
+        const double cut = std::min(surplus, quantity);
+        surplus -= cut;
+        Sql q;
+        if (quantity - cut <= kEpsilon)
+            q << "delete from pedidoa where n_registro=" << r.value(1).toInt();
+        else
+            q << "update pedidoa set cantidad=" << quantity - cut
+              << " where n_registro=" << r.value(1).toInt();
+        if (s.db().run(q).errorFlag()) return false;
+    }
+    return true;
+}
+
+bool deliverAssignments(common::Session& s, int transfer, const QString& product,
+                        const QString& formula) {
+    Sql q("update pedidoa inner join pedidoi on pedidoa.n_pedido=pedidoi.n_pedido "
+          "and pedidoa.codi_prod=pedidoi.codi_prod "
+          "and if(pedidoi.l_conformula=1,pedidoa.codi_form=pedidoi.codi_form,true) "
+          "and pedidoa.f_ventas=pedidoi.f_ventas "
+          "set pedidoa.c_estado='2', pedidoi.ent_produc=pedidoi.ent_produc+pedidoa.cantidad "
+          "where pedidoa.n_transfer=");
+    q << transfer << " and pedidoa.codi_prod=" << sql::text(product)
+      << " and pedidoa.codi_form=" << sql::text(formula)
+      << " and pedidoa.c_estado='1' and pedidoa.cantidad<>0";
+    return !s.db().run(q).errorFlag();
 }
 
 QString excessText(const std::vector<Excess>& excesses, bool closing) {

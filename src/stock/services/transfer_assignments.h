@@ -86,6 +86,14 @@ bool CTRL_PENDIENTE(common::Session& s, int transfer, bool byReceived,
 // (password digest, login as a value); shows the refusal.
 bool checkOverride(common::Session& s, const Credentials& credentials);
 
+// Acceptance of a line, inside the caller's unit of work. The reduction takes the assignments of
+// the line down to the accepted quantity, newest note first (a row left at 0 is removed); the
+// delivery marks the line's assignments delivered and adds them to their note items.
+bool reduceAssignments(common::Session& s, int transfer, const QString& product,
+                       const QString& formula, double accepted);
+bool deliverAssignments(common::Session& s, int transfer, const QString& product,
+                        const QString& formula);
+
 // The excess text of closing (closing true) or acceptance.
 QString excessText(const std::vector<Excess>& excesses, bool closing);
 

@@ -1,12 +1,14 @@
 #include "stock/services/transfers.h"
 
+#include "common/core/picture.h"
 #include "common/services/data_source.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "stock/ledger/ledger.h"
 #include "stock/services/transfer_assignments.h"
 
-#include <QLocale>
+#include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <map>
 
@@ -45,8 +47,10 @@ void showServerError(common::Session& s) {
     s.ui().alert(QStringLiteral("Error:;") + s.db().errorText());
 }
 
+// A quantity as "@E 999,999,999.99" shows it.
 QString money(double v) {
-    return QLocale(QLocale::Spanish).toString(v, 'f', 2);
+    static const core::Picture picture = core::Picture::parse(QStringLiteral("@E 999,999,999.99"));
+    return picture.formatNumber(v, 2);
 }
 
 } // namespace
@@ -452,6 +456,80 @@ CloseOutcome closeTransfer(common::Session& s, int number,
         if (out.notice->failed()) s.ui().msgBox(QStringLiteral("ERROR: No se pudo enviar mail"));
     }
     return out;
+}
+
+common::PrintDocument transferDocument(common::Session& s, int number, bool* ok) {
+    common::PrintDocument doc(QStringLiteral("transfer_") + QString::number(number));
+    doc.setLayout(96, 60, -2, 0);
+    Sql q("select c.fecha, bo.nombre_bod, bd.nombre_bod, c.n_orden, c.asunto, c.c_estado, "
+          "i.tipo_prd, i.codi_prod, ifnull(i.codi_form,''), "
+          "ifnull(if(i.tipo_prd='P',prd.desc_prod,ins.desc_prod),''), "
+          "ifnull(if(i.tipo_prd='P',prd.unid_med,ins.unid_med),''), i.cantidad, i.recibido "
+          "from trfbodc c left join trfbodi i on i.n_transfer=c.n_transfer "
+          "left join bodegas bo on bo.numero_bod=c.bodega_ori "
+          "left join bodegas bd on bd.numero_bod=c.bodega_des left join ");
+    q << common::origin(s, QStringLiteral("prodvtas"))
+      << " prd on prd.codi_prod=i.codi_prod and prd.codi_form=i.codi_form and i.tipo_prd='P' "
+         "left join "
+      << common::origin(s, QStringLiteral("prodcmp"))
+      << " ins on ins.codi_prod=i.codi_prod and i.tipo_prd='I' where c.n_transfer=" << number
+      << " order by i.tipo_prd, i.codi_prod, i.codi_form";
+    sql::Result r = s.db().run(q);
+    if (ok) *ok = !r.errorFlag();
+    if (r.errorFlag()) return doc;
+    const common::PrintFont title{QStringLiteral("Arial"), 16, true};
+    const common::PrintFont head{QStringLiteral("Arial"), 12, false};
+    const common::PrintFont body{QStringLiteral("Arial"), 10, false};
+    auto pageHead = [&] {
+        doc.addLine(QStringLiteral("Nº Transferencia: ") + QString::number(number), title);
+        doc.addRule();
+        doc.addLine(QStringLiteral("Fecha: ") +
+                        r.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                    head);
+        doc.addLine(QStringLiteral("Bod. Origen: ") + r.value(2).trimmed(), head);
+        doc.addLine(QStringLiteral("Bod. Destino: ") + r.value(3).trimmed(), head);
+        doc.addLine(QStringLiteral("Nº Orden Produc: ") + QString::number(r.value(4).toInt()),
+                    head);
+        doc.addLine(QStringLiteral("Asunto: ") + r.value(5).trimmed(), head);
+        doc.addLine(QStringLiteral("Estado: ") + transferStateName(r.value(6).toString()), head);
+        doc.addRule();
+        doc.addLine(QStringLiteral("Tipo Código    Frm Descripción                                 "
+                                   "Uni       Cantidad       Aceptado"),
+                    body);
+        doc.addRule();
+    };
+    if (r.rowCount() == 0 || r.value(7).trimmed().isEmpty()) {
+        if (r.rowCount() > 0) pageHead();
+        while (doc.currentLine() < 10)
+            doc.skipLine();
+        doc.addLine(QStringLiteral("SIN DATOS..."), title);
+        return doc;
+    }
+    pageHead();
+    for (; !r.end(); r.skip()) {
+        if (doc.currentLine() == 1) pageHead();
+        doc.addLine({{0, r.value(7).trimmed() == QLatin1String("I") ? QStringLiteral("ins.")
+                                                                    : QStringLiteral("Prod")},
+                     {5, r.value(8).trimmed()},
+                     {15, r.value(9).trimmed()},
+                     {19, r.value(10).trimmed().left(43)},
+                     {63, r.value(11).trimmed()},
+                     {73, money(r.value(12).toDouble())},
+                     {88, money(r.value(13).toDouble()).trimmed()}},
+                    body);
+    }
+    return doc;
+}
+
+QString PDF_TRANSFER(common::Session& s, int number) {
+    bool ok = false;
+    const common::PrintDocument doc = transferDocument(s, number, &ok);
+    const QString path = doc.pathIn(s);
+    if (!ok || !QDir().mkpath(QFileInfo(path).absolutePath()) || !doc.writePdf(path)) {
+        s.ui().msgBox(QStringLiteral("ERROR: al crear PDF"));
+        return {};
+    }
+    return path;
 }
 
 } // namespace stock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/services/print_document.h"
 #include "common/sql/session.h"
 #include "production/notices/notices.h"
 #include "stock/ledger/item.h"
@@ -125,5 +126,12 @@ CloseOutcome closeTransfer(common::Session& s, int number,
 // The whole transfer as the notices take it.
 production::TransferNotice transferNotice(common::Session& s, const TransferHeader& header,
                                           const std::vector<TransferLine>& lines);
+
+// The transfer as a printed document ("transfer_" and its number), from one statement. ok false
+// when it cannot be read.
+common::PrintDocument transferDocument(common::Session& s, int number, bool* ok = nullptr);
+// Writes the transfer's PDF into the temporary folder and returns its path; empty after
+// "ERROR: al crear PDF" when it cannot be written.
+QString PDF_TRANSFER(common::Session& s, int number);
 
 } // namespace stock

@@ -1,4 +1,5 @@
 #include "common/services/password_digest.h"
+#include "common/sql/transaction.h"
 #include "stock/ledger/ledger.h"
 #include "stock/services/transfer_assignments.h"
 #include "stock/services/transfers.h"
@@ -95,7 +96,7 @@ TEST_F(Transfers, ClosingWithoutTheStockOfALineKeepsItBeingEdited) {
     EXPECT_FALSE(out.closed);
     EXPECT_EQ(state(h.number), QStringLiteral("1"));
     EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
-              QStringList{QStringLiteral("101000001  ARCILLA stock: 8,00")});
+              QStringList{QStringLiteral("101000001  ARCILLA stock:           8,00")});
     EXPECT_EQ(lineRefusal(*session, h, arcilla, arcilla, 10), QStringLiteral("Stock insuficiente"));
     expectLedgerBalanced();
 }
@@ -355,6 +356,32 @@ TEST_F(Transfers, UnassignedDemandStopsClosingUnlessAnEntitledUserForcesIt) {
     EXPECT_TRUE(text(Sql("select log from trfbodc where n_transfer=") << h.number)
                     .contains(QStringLiteral("Ctrl. Bod.<BR>ADVERTENCIA: Excesos")));
     expectLedgerBalanced();
+}
+
+TEST_F(Transfers, APartialAcceptanceTakesTheNewestNoteFirstThenDelivers) {
+    exec("insert into pedidoi (n_pedido, codi_prod, codi_form, l_conformula, solicitado, "
+         "ent_produc, f_ventas) values (10,'LAD000001','001',1,60,0,'2026-12-20'),"
+         "(11,'LAD000001','001',0,40,0,'2026-12-22')");
+    TransferHeader h = make(1, 2);
+    ASSERT_TRUE(saveTransferLine(
+        *session, h, std::nullopt, ladrillo1, 100,
+        std::vector<NoteAssignment>{{10, QDate(2026, 12, 20), 60}, {11, QDate(2026, 12, 22), 40}}));
+    const QString p = QStringLiteral("LAD000001");
+    const QString f = QStringLiteral("001");
+    ASSERT_TRUE(sql::inTransaction(db(), [&] {
+        return reduceAssignments(*session, h.number, p, f, 50) &&
+               deliverAssignments(*session, h.number, p, f);
+    }));
+    EXPECT_EQ(count(Sql("select count(*) from pedidoa where n_transfer=") << h.number), 1);
+    EXPECT_EQ(count(Sql("select count(*) from pedidoa where n_pedido=10 and cantidad=50 and "
+                        "c_estado='2' and n_transfer=")
+                    << h.number),
+              1);
+    EXPECT_EQ(count("select ent_produc from pedidoi where n_pedido=10"), 50);
+    EXPECT_EQ(count("select ent_produc from pedidoi where n_pedido=11"), 0);
+    // Delivered once only.
+    ASSERT_TRUE(deliverAssignments(*session, h.number, p, f));
+    EXPECT_EQ(count("select ent_produc from pedidoi where n_pedido=10"), 50);
 }
 
 TEST_F(Transfers, TheAssignmentsViewListsEachLineWithItsNotes) {

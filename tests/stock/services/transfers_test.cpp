@@ -282,6 +282,24 @@ TEST_F(Transfers, ALineIsAssignedOverTheOpenItemsInTurn) {
     EXPECT_FALSE(e.set(0, 70));
     EXPECT_EQ(e.candidates[0].assigned, 0);
 
+    // Saving the header on the same route keeps them; another destination drops them.
+    ASSERT_TRUE(saveTransferHeader(*session, h));
+    EXPECT_EQ(count(Sql("select count(*) from pedidoa where n_transfer=") << h.number), 2);
+    TransferHeader moved = h;
+    moved.destination = 4;
+    ASSERT_TRUE(saveTransferHeader(*session, moved));
+    EXPECT_EQ(count(Sql("select count(*) from pedidoa where n_transfer=") << h.number), 0);
+    EXPECT_TRUE(text(Sql("select log from trfbodc where n_transfer=") << h.number)
+                    .contains(QStringLiteral("Se modifica transferencia")));
+    ASSERT_TRUE(saveTransferHeader(*session, h));
+    ASSERT_TRUE(saveTransferLine(*session, h, ladrillo1, ladrillo1, 100, d.assignments()));
+    EXPECT_EQ(count(Sql("select count(*) from pedidoa where n_transfer=") << h.number), 2);
+    // Another user cannot save it.
+    session->user.codUsuario = QStringLiteral("usr_gama");
+    EXPECT_FALSE(saveTransferHeader(*session, h));
+    EXPECT_FALSE(saveTransferLine(*session, h, ladrillo1, ladrillo1, 1));
+    session->user.codUsuario = QStringLiteral("usr_alfa");
+
     // Changing the line's formula leaves no assignment of the old item behind.
     ASSERT_TRUE(saveTransferLine(*session, h, ladrillo1, ladrillo2, 100));
     EXPECT_EQ(count(Sql("select count(*) from pedidoa where n_transfer=") << h.number), 0);

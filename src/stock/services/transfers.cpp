@@ -458,6 +458,56 @@ CloseOutcome closeTransfer(common::Session& s, int number,
     return out;
 }
 
+std::vector<TransferRow> loadTransfers(common::Session& s, const TransferListFilter& f, bool* ok) {
+    Sql q("select t.n_transfer, t.fecha, t.bodega_ori, t.bodega_des, t.n_orden, t.asunto, "
+          "t.usuario, t.c_estado, o.nombre_bod, d.nombre_bod, d.l_ctrl_calidad from trfbodc t "
+          "left join bodegas o on t.bodega_ori=o.numero_bod "
+          "left join bodegas d on t.bodega_des=d.numero_bod");
+    if (f.upTo != 0)
+        q << " where t.n_transfer<=" << f.upTo;
+    else if (f.only == TransferListFilter::Only::Editing)
+        q << " where t.c_estado='1'";
+    else if (f.only == TransferListFilter::Only::ToReview)
+        q << " where t.c_estado in ('4','5')";
+    q << " order by t.n_transfer desc";
+    if (f.limit > 0) q << " limit " << f.limit;
+    sql::Result r = s.db().run(q);
+    if (ok) *ok = !r.errorFlag();
+    std::vector<TransferRow> out;
+    if (r.errorFlag()) {
+        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
+        return out;
+    }
+    for (; !r.end(); r.skip())
+        out.push_back({{static_cast<int>(r.value(1).toInt()), r.value(2).toDate(),
+                        static_cast<int>(r.value(3).toInt()), static_cast<int>(r.value(4).toInt()),
+                        static_cast<int>(r.value(5).toInt()), r.value(6).trimmed(),
+                        r.value(7).trimmed(), r.value(8).trimmed()},
+                       r.value(9).trimmed(),
+                       r.value(10).trimmed(),
+                       r.value(11).toBool()});
+    return out;
+}
+
+std::vector<PendingTransfer> REVISATRANSFER(common::Session& s, int origin, int number,
+                                            const Item& item) {
+    Sql q("select c.n_transfer, c.fecha, b.nombre_bod, i.cantidad, i.codi_form, c.c_estado "
+          "from trfbodi i inner join trfbodc c on c.n_transfer=i.n_transfer "
+          "inner join bodegas b on b.numero_bod=c.bodega_des where i.n_transfer<>");
+    q << number << " and c.bodega_ori=" << origin
+      << " and i.tipo_prd=" << sql::text(item.typeCode())
+      << " and i.codi_prod=" << sql::text(item.storedCode());
+    if (item.isProduct()) q << " and i.codi_form=" << sql::text(item.storedFormula());
+    q << " and c.c_estado in ('1','5','4') order by c.fecha desc, c.n_transfer desc";
+    sql::Result r = s.db().run(q);
+    std::vector<PendingTransfer> out;
+    for (; !r.errorFlag() && !r.end(); r.skip())
+        out.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).toDate(),
+                       r.value(3).trimmed(), r.value(4).toDouble(), r.value(5).trimmed(),
+                       r.value(6).trimmed()});
+    return out;
+}
+
 common::PrintDocument transferDocument(common::Session& s, int number, bool* ok) {
     common::PrintDocument doc(QStringLiteral("transfer_") + QString::number(number));
     doc.setLayout(96, 60, -2, 0);

@@ -127,6 +127,39 @@ CloseOutcome closeTransfer(common::Session& s, int number,
 production::TransferNotice transferNotice(common::Session& s, const TransferHeader& header,
                                           const std::vector<TransferLine>& lines);
 
+// A row of the transfer list.
+struct TransferRow {
+    TransferHeader header;
+    QString originName;
+    QString destinationName;
+    bool quality = false; // the destination's quality control
+};
+// Which transfers the list loads: the last `limit` (0: all) by number, from `upTo` down when not
+// 0, only those being edited or only those to review.
+struct TransferListFilter {
+    enum class Only { All, Editing, ToReview };
+    int limit = 100;
+    int upTo = 0;
+    Only only = Only::All;
+};
+// The list, newest first, in one statement; ok false (after "Error:" and the server's text) when
+// it cannot be read.
+std::vector<TransferRow> loadTransfers(common::Session& s, const TransferListFilter& filter,
+                                       bool* ok = nullptr);
+
+// The other transfers out of the origin that carry the item and are not finished ("1", "4",
+// "5"), newest first: what the pending-transfers window lists.
+struct PendingTransfer {
+    int number = 0;
+    QDate date;
+    QString destinationName;
+    double quantity = 0;
+    QString formula;
+    QString state;
+};
+std::vector<PendingTransfer> REVISATRANSFER(common::Session& s, int origin, int number,
+                                            const Item& item);
+
 // The transfer as a printed document ("transfer_" and its number), from one statement. ok false
 // when it cannot be read.
 common::PrintDocument transferDocument(common::Session& s, int number, bool* ok = nullptr);

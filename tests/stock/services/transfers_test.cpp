@@ -179,6 +179,44 @@ TEST_F(Transfers, AnOrderGivesOneLinePerItemInTheSameUnitAsItsHeader) {
     EXPECT_EQ(count("select count(*) from trfbodc"), headers);
 }
 
+TEST_F(Transfers, TheListAndThePendingTransfersOfAnItem) {
+    TransferHeader a = make(1, 3);
+    TransferHeader b = make(1, 4);
+    TransferHeader c = make(1, 4);
+    for (const TransferHeader& h : {a, b, c})
+        ASSERT_TRUE(saveTransferLine(*session, h, std::nullopt, ladrillo1, 10));
+    ASSERT_TRUE(closeTransfer(*session, b.number).closed);
+    exec(Sql("update trfbodc set c_estado='2' where n_transfer=") << a.number);
+
+    bool ok = false;
+    auto rows = loadTransfers(*session, {}, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].header.number, c.number);
+    EXPECT_EQ(rows[2].destinationName, QStringLiteral("Laboratorio"));
+    EXPECT_TRUE(rows[2].quality);
+    TransferListFilter editing;
+    editing.only = TransferListFilter::Only::Editing;
+    rows = loadTransfers(*session, editing);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].header.number, c.number);
+    TransferListFilter upTo;
+    upTo.upTo = b.number;
+    upTo.limit = 1;
+    rows = loadTransfers(*session, upTo);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].header.number, b.number);
+
+    // Seen from c: b waits for its destination, a is finished, and another formula is not the
+    // same item.
+    const auto pending = REVISATRANSFER(*session, 1, c.number, ladrillo1);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].number, b.number);
+    EXPECT_EQ(pending[0].state, QStringLiteral("4"));
+    EXPECT_EQ(pending[0].destinationName, QStringLiteral("Patio"));
+    EXPECT_TRUE(REVISATRANSFER(*session, 1, c.number, ladrillo2).empty());
+}
+
 TEST_F(Transfers, ATransferHoldsAnItemOnce) {
     TransferHeader h = make(1, 4);
     ASSERT_TRUE(saveTransferLine(*session, h, std::nullopt, ladrillo1, 5));

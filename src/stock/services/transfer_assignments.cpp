@@ -184,12 +184,9 @@ bool writeAssignments(common::Session& s, int transfer, const QString& product,
 QStringList VERASIGNACION(common::Session& s, int transfer) {
     // The lines, their assignments and the notes' customers in one statement.
     Sql q("select i.codi_prod, i.codi_form, if(i.tipo_prd='P',p.desc_prod,c.desc_prod), "
-          "i.cantidad, a.n_pedido, a.cantidad, cl.nombre_cl from trfbodi i left join ");
-    q << common::origin(s, QStringLiteral("prodvtas"))
-      << " p on i.tipo_prd='P' and i.codi_prod=p.codi_prod and i.codi_form=p.codi_form "
-         "left join "
-      << common::origin(s, QStringLiteral("prodcmp"))
-      << " c on i.tipo_prd='I' and i.codi_prod=c.codi_prod "
+          "i.cantidad, a.n_pedido, a.cantidad, cl.nombre_cl from trfbodi i ");
+    q << lineItemJoins(s)
+      << " "
          "left join pedidoa a on a.n_transfer=i.n_transfer and a.codi_prod=i.codi_prod and "
          "a.codi_form=i.codi_form and a.cantidad>0 "
          "left join pedidoc n on n.n_pedido=a.n_pedido left join "
@@ -277,12 +274,8 @@ bool CTRL_PENDIENTE(common::Session& s, int transfer, bool byReceived,
       << ", (select ifnull(sum(d.solicitado-d.ent_produc),0) from pedidoi d where "
          "d.codi_prod=i.codi_prod and d.suspendido=0 and d.ent_produc<d.solicitado), "
          "(select ifnull(sum(a.cantidad),0) from pedidoa a where a.codi_prod=i.codi_prod and "
-         "a.cantidad>0 and a.n_transfer=i.n_transfer) from trfbodi i left join "
-      << common::origin(s, QStringLiteral("prodvtas"))
-      << " p on i.tipo_prd='P' and i.codi_prod=p.codi_prod and i.codi_form=p.codi_form "
-         "left join "
-      << common::origin(s, QStringLiteral("prodcmp"))
-      << " c on i.tipo_prd='I' and i.codi_prod=c.codi_prod where i.n_transfer=" << transfer
+         "a.cantidad>0 and a.n_transfer=i.n_transfer) from trfbodi i"
+      << lineItemJoins(s) << " where i.n_transfer=" << transfer
       << " order by i.tipo_prd, i.codi_prod, i.codi_form";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {

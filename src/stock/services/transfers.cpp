@@ -74,6 +74,16 @@ bool LOGTRANSFER(common::Session& s, int number, const QString& text, const QStr
     return run(s, logStatement(s, number, text, user));
 }
 
+Sql lineItemJoins(common::Session& s) {
+    Sql q(" left join ");
+    q << common::origin(s, QStringLiteral("prodvtas"))
+      << " p on i.tipo_prd='P' and i.codi_prod=p.codi_prod and i.codi_form=p.codi_form "
+         "left join "
+      << common::origin(s, QStringLiteral("prodcmp"))
+      << " c on i.tipo_prd='I' and i.codi_prod=c.codi_prod";
+    return q;
+}
+
 std::optional<TransferHeader> readTransfer(common::Session& s, int number) {
     sql::Result r = s.db().run(Sql("select n_transfer, fecha, bodega_ori, bodega_des, n_orden, "
                                    "asunto, usuario, c_estado from trfbodc where n_transfer=")
@@ -92,12 +102,8 @@ std::optional<TransferHeader> readTransfer(common::Session& s, int number) {
 std::vector<TransferLine> transferLines(common::Session& s, int number, bool* ok) {
     Sql q("select i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad, i.recibido, "
           "if(i.tipo_prd='P',p.desc_prod,c.desc_prod), if(i.tipo_prd='P',p.unid_med,c.unid_med) "
-          "from trfbodi i left join ");
-    q << common::origin(s, QStringLiteral("prodvtas"))
-      << " p on i.tipo_prd='P' and i.codi_prod=p.codi_prod and i.codi_form=p.codi_form "
-         "left join "
-      << common::origin(s, QStringLiteral("prodcmp"))
-      << " c on i.tipo_prd='I' and i.codi_prod=c.codi_prod where i.n_transfer=" << number
+          "from trfbodi i ");
+    q << lineItemJoins(s) << " where i.n_transfer=" << number
       << " order by i.tipo_prd, i.codi_prod, i.codi_form";
     sql::Result r = s.db().run(q);
     if (ok) *ok = !r.errorFlag();
@@ -375,14 +381,8 @@ CloseOutcome closeTransfer(common::Session& s, int number,
     Sql q("select i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad, i.recibido, "
           "if(i.tipo_prd='P',p.desc_prod,c.desc_prod), ifnull(b.stock,0), "
           "(select l_ctrl_calidad from bodegas where numero_bod=");
-    q << h->destination << ") from trfbodi i left join "
-      << common::origin(s, QStringLiteral("prodvtas"))
-      << " p on i.tipo_prd='P' and i.codi_prod=p.codi_prod and i.codi_form=p.codi_form "
-         "left join "
-      << common::origin(s, QStringLiteral("prodcmp"))
-      << " c on i.tipo_prd='I' and i.codi_prod=c.codi_prod "
-         "left join stock_bodegas b on b.numero_bod="
-      << h->origin
+    q << h->destination << ") from trfbodi i" << lineItemJoins(s)
+      << " left join stock_bodegas b on b.numero_bod=" << h->origin
       << " and b.tipo_prd=i.tipo_prd and b.codi_prod=i.codi_prod and "
          "(i.tipo_prd='I' or b.codi_form=i.codi_form) where i.n_transfer="
       << number << " order by i.tipo_prd, i.codi_prod, i.codi_form";
@@ -511,18 +511,14 @@ std::vector<PendingTransfer> REVISATRANSFER(common::Session& s, int origin, int 
 common::PrintDocument transferDocument(common::Session& s, int number, bool* ok) {
     common::PrintDocument doc(QStringLiteral("transfer_") + QString::number(number));
     doc.setLayout(96, 60, -2, 0);
-    Sql q("select c.fecha, bo.nombre_bod, bd.nombre_bod, c.n_orden, c.asunto, c.c_estado, "
+    Sql q("select h.fecha, bo.nombre_bod, bd.nombre_bod, h.n_orden, h.asunto, h.c_estado, "
           "i.tipo_prd, i.codi_prod, ifnull(i.codi_form,''), "
-          "ifnull(if(i.tipo_prd='P',prd.desc_prod,ins.desc_prod),''), "
-          "ifnull(if(i.tipo_prd='P',prd.unid_med,ins.unid_med),''), i.cantidad, i.recibido "
-          "from trfbodc c left join trfbodi i on i.n_transfer=c.n_transfer "
-          "left join bodegas bo on bo.numero_bod=c.bodega_ori "
-          "left join bodegas bd on bd.numero_bod=c.bodega_des left join ");
-    q << common::origin(s, QStringLiteral("prodvtas"))
-      << " prd on prd.codi_prod=i.codi_prod and prd.codi_form=i.codi_form and i.tipo_prd='P' "
-         "left join "
-      << common::origin(s, QStringLiteral("prodcmp"))
-      << " ins on ins.codi_prod=i.codi_prod and i.tipo_prd='I' where c.n_transfer=" << number
+          "ifnull(if(i.tipo_prd='P',p.desc_prod,c.desc_prod),''), "
+          "ifnull(if(i.tipo_prd='P',p.unid_med,c.unid_med),''), i.cantidad, i.recibido "
+          "from trfbodc h left join trfbodi i on i.n_transfer=h.n_transfer "
+          "left join bodegas bo on bo.numero_bod=h.bodega_ori "
+          "left join bodegas bd on bd.numero_bod=h.bodega_des");
+    q << lineItemJoins(s) << " where h.n_transfer=" << number
       << " order by i.tipo_prd, i.codi_prod, i.codi_form";
     sql::Result r = s.db().run(q);
     if (ok) *ok = !r.errorFlag();

@@ -2,6 +2,7 @@
 
 #include "common/services/print_document.h"
 #include "common/sql/session.h"
+#include "common/sql/sql.h"
 #include "production/notices/notices.h"
 #include "stock/ledger/item.h"
 
@@ -48,6 +49,9 @@ struct TransferLine {
     QString description;
     QString unit;
 };
+
+// " left join ... " naming the items of transfer lines aliased i: products as p, inputs as c.
+sql::Sql lineItemJoins(common::Session& s);
 
 std::optional<TransferHeader> readTransfer(common::Session& s, int number);
 // The lines with their description and unit, in one statement.

@@ -167,6 +167,7 @@ std::optional<Settings> Settings::load(const QString& path, QString* error) {
             if (!code.trimmed().isEmpty()) s.customerTextFormCompanies << code.trimmed();
     }
     s.movementCode = str("stock/movement_code");
+    s.transferSupervisor = str("stock/transfer_supervisor");
     s.workDir = str("paths/workdir", QDir::currentPath());
     if (Fault fault = readCompanies(ini, path, s)) return fail(*fault);
     return s;

@@ -44,6 +44,9 @@ struct Settings {
     QStringList customerTextFormCompanies = {QStringLiteral("333"), QStringLiteral("888")};
 
     QString movementCode;
+    // The login that may cancel any transfer still being edited, not only its own (compared
+    // exactly); empty: nobody but the author.
+    QString transferSupervisor;
 
     // The working folder; temporary work files go to its "temp" folder.
     QString workDir;

@@ -649,9 +649,7 @@ CREATE TABLE trfbodi (
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   cantidad DECIMAL(16,4) NOT NULL DEFAULT 0,
   recibido DECIMAL(16,4) NOT NULL DEFAULT 0,
-  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
-  PRIMARY KEY (id_fila),
-  UNIQUE KEY uk_trfbodi_item (n_transfer, tipo_prd, codi_prod, codi_form),
+  PRIMARY KEY (n_transfer, tipo_prd, codi_prod, codi_form),
   KEY ix_trfbodi_transfer (n_transfer, tipo_prd, codi_prod, codi_form),
   KEY ix_trfbodi_item (tipo_prd, codi_prod, codi_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;

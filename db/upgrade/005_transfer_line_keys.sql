@@ -1,9 +1,9 @@
 -- A transfer holds an item at most once: its lines get a unique key on the item, so that a line
 -- added twice is refused by the server ("Item repetido - Verifique"). Lines an old installation
 -- repeats become one holding their quantities added.
--- Run it after 003_position_keys.sql and before 005_table_keys.sql, with the company schema as
+-- Run it after 004_customer_keys.sql and before 006_table_keys.sql, with the company schema as
 -- the default schema:
---   mariadb <schema> < 004_transfer_line_keys.sql
+--   mariadb <schema> < 005_transfer_line_keys.sql
 -- It can be run any number of times; a schema built from db/schema/company.sql is not changed.
 -- A schema without the table is skipped.
 
@@ -18,7 +18,7 @@ BEGIN NOT ATOMIC
              WHERE table_schema = DATABASE() AND table_name = 'trfbodi')
      AND NOT EXISTS (SELECT 1 FROM information_schema.statistics
                      WHERE table_schema = DATABASE() AND table_name = 'trfbodi'
-                       AND index_name = 'uk_trfbodi_item') THEN
+                       AND index_name IN ('uk_trfbodi_item', 'PRIMARY')) THEN
     DROP TEMPORARY TABLE IF EXISTS upg_dup;
     CREATE TEMPORARY TABLE upg_dup AS
       SELECT n_transfer, tipo_prd, codi_prod, codi_form,

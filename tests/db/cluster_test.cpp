@@ -39,6 +39,24 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kOnTheCluster);
         DbTest::SetUp();
+        // A node that has just joined again may still be applying what it missed: every test
+        // starts on a settled cluster (each node synced, with nothing queued to apply).
+        for (int node = 1; node <= 3; ++node) {
+            auto c = sql::connectTo(testsupport::testSettings(), nodeHost(node));
+            ASSERT_TRUE(c->isOpen()) << "node " << node << " is not running";
+            QString state;
+            for (int wait = 0; wait < 600; ++wait) {
+                state = c->run("select group_concat(variable_value order by variable_name) from "
+                               "information_schema.global_status where variable_name in "
+                               "('wsrep_local_recv_queue','wsrep_local_state_comment',"
+                               "'wsrep_ready')")
+                            .value(1)
+                            .toString();
+                if (state == QLatin1String("0,Synced,ON")) break;
+                QThread::msleep(100);
+            }
+            ASSERT_EQ(state, QStringLiteral("0,Synced,ON")) << "node " << node;
+        }
         exec("delete from stock_bodegas");
         exec("delete from mov_stock");
         session->user.codUsuario = QStringLiteral("demo");

@@ -53,6 +53,10 @@ Sql numberKey(const RutParts& rut, const QString& branch) {
 QString money(double v) {
     return core::Picture::parse(QStringLiteral("@E 999,999,999")).formatNumber(v).trimmed();
 }
+// Amounts kept as whole pesos; far below the 2^53 a double holds exactly.
+QString money(qint64 v) {
+    return money(static_cast<double>(v));
+}
 
 QString yesNoLetter(bool b) {
     return b ? QStringLiteral("S") : QStringLiteral("N");
@@ -327,7 +331,7 @@ QString creditRefusal(qint64 limit, std::optional<qint64> stored, double maxCred
     const QString refusal =
         QStringLiteral("Monto de crédito no autorizado - Máximo: ") + money(maxCredit);
     if (limit < -1) return refusal;
-    if (maxCredit != -1 && (limit < 0 || limit > maxCredit)) return refusal;
+    if (maxCredit != -1 && (limit < 0 || static_cast<double>(limit) > maxCredit)) return refusal;
     return QString();
 }
 

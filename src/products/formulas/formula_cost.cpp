@@ -107,7 +107,7 @@ public:
             if (isInput) {
                 const auto at = m_index.constFind(item.code);
                 if (at == m_index.constEnd()) {
-                    m_index.insert(item.code, m_result.inputs.size());
+                    m_index.insert(item.code, static_cast<qsizetype>(m_result.inputs.size()));
                     m_result.inputs.push_back({QStringLiteral("I"), item.code, QString(), amount});
                 } else {
                     m_result.inputs[std::size_t(*at)].quantity += amount;

@@ -617,7 +617,7 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
             c = form.text(QStringLiteral("PRODUCTO")).trimmed();
             f = form.text(QStringLiteral("FORMULA"));
         }
-        lv.lines << levelTag(lv.level) + QString(3 * lv.level, u' ') + c + QLatin1Char(' ') +
+        lv.lines << levelTag(lv.level) + QString(qsizetype{3} * lv.level, u' ') + c + QLatin1Char(' ') +
                         f.leftJustified(3) + QLatin1Char(' ') + common::NOMBRE_PRODUCTO(s, c);
         Editor(con, s, c, f).run();
         if (!lv.lines.isEmpty()) lv.lines.removeLast();

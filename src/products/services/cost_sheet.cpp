@@ -219,7 +219,7 @@ QString periodCode(int month, int year) {
 namespace {
 
 // Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes.
-constexpr qsizetype kInsertChars = 512 * 1024;
+constexpr qsizetype kInsertChars = qsizetype{512} * 1024;
 
 // The sheet's keys and new costs in a temporary table, a few thousand rows per statement.
 bool fillCostTable(sql::Connection& db, const CostData& data) {

@@ -29,16 +29,10 @@ int main(int argc, char** argv) {
     using benchsupport::run;
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
-    if (!run(*direct, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
-        !run(*direct, sql::Sql("create database ") << sql::ident(schema)))
+    if (!benchsupport::freshSchema(*direct, schema,
+                                   {"cliente", "condvtas", "ctacte_doc_cli", "ctacte_apl_cli",
+                                    "ctacte_pag_cli", "ctacte_cli_pag_ignorar"}))
         return 1;
-    direct->selectSchema(schema);
-    for (const char* t : {"cliente", "condvtas", "ctacte_doc_cli", "ctacte_apl_cli",
-                          "ctacte_pag_cli", "ctacte_cli_pag_ignorar"})
-        if (!run(*direct, sql::Sql("create table ")
-                              << sql::ident(QString::fromLatin1(t)) << " like test."
-                              << sql::ident(QString::fromLatin1(t))))
-            return 1;
     run(*direct, "insert into cliente (numero_cl, digito_cl, rut_cl, sucur_cl, nombre_cl) values "
                  "('76123456','0','76123456-0','','Constructora Andina Ltda.')");
     // Invoices over the last 400 days; the first 300 paid, late or early; the rest open.

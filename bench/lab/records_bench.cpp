@@ -28,16 +28,10 @@ int main(int argc, char** argv) {
     using benchsupport::run;
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
-    if (!run(*direct, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
-        !run(*direct, sql::Sql("create database ") << sql::ident(schema)))
+    if (!benchsupport::freshSchema(*direct, schema,
+                                   {"ensayos_configuracion", "ensayos_ingresos", "prodvtas",
+                                    "prodcmp", "usuarios", "nombre_accesos"}))
         return 1;
-    direct->selectSchema(schema);
-    for (const char* t : {"ensayos_configuracion", "ensayos_ingresos", "prodvtas", "prodcmp",
-                          "usuarios", "nombre_accesos"})
-        if (!run(*direct, sql::Sql("create table ")
-                              << sql::ident(QString::fromLatin1(t)) << " like test."
-                              << sql::ident(QString::fromLatin1(t))))
-            return 1;
     run(*direct, "insert into nombre_accesos (cod_acceso, l_activo) values ('acc_add_ensayos',1)");
     run(*direct, "insert into usuarios (usuario, nombre, l_activo, acc_add_ensayos) values "
                  "('bench','Bench',1,1)");

@@ -45,17 +45,11 @@ int main(int argc, char** argv) {
     using benchsupport::run;
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
-    if (!run(*direct, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
-        !run(*direct, sql::Sql("create database ") << sql::ident(schema)))
+    if (!benchsupport::freshSchema(*direct, schema,
+                                   {"prodcmp", "prodvtas", "formulas", "formulas_log",
+                                    "formulas_bak_mov", "formulas_bak_ins", "formulas_bak_mon",
+                                    "formulas_bak_cab", "formulas_bak_itm"}))
         return 1;
-    direct->selectSchema(schema);
-    for (const char* t :
-         {"prodcmp", "prodvtas", "formulas", "formulas_log", "formulas_bak_mov", "formulas_bak_ins",
-          "formulas_bak_mon", "formulas_bak_cab", "formulas_bak_itm"})
-        if (!run(*direct, sql::Sql("create table ")
-                              << sql::ident(QString::fromLatin1(t)) << " like test."
-                              << sql::ident(QString::fromLatin1(t))))
-            return 1;
     const sql::Sql levels("(select 'A' as c union select 'B' union select 'C' union select 'D') l");
     run(*direct, sql::Sql("insert into prodcmp (codi_prod, desc_prod, unid_med, prec_comp, moneda) "
                           "select concat('1', lpad(seq, 8, '0')), concat('Insumo ', seq), 'KG', "

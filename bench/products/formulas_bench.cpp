@@ -46,15 +46,9 @@ int main(int argc, char** argv) {
     using benchsupport::run;
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
-    if (!run(*direct, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
-        !run(*direct, sql::Sql("create database ") << sql::ident(schema)))
+    if (!benchsupport::freshSchema(*direct, schema,
+                                   {"prodcmp", "prodvtas", "formulas", "formulas_log", "familias"}))
         return 1;
-    direct->selectSchema(schema);
-    for (const char* t : {"prodcmp", "prodvtas", "formulas", "formulas_log", "familias"})
-        if (!run(*direct, sql::Sql("create table ") << sql::ident(QString::fromLatin1(t))
-                                                    << " like test."
-                                                    << sql::ident(QString::fromLatin1(t))))
-            return 1;
     // Inputs 1..400 at 1,5; the product R with 280 inputs and 20 sub-products S1..S20; each Sn
     // has 10 inputs and Tn, each Tn 10 inputs and Un, each Un 10 inputs.
     run(*direct, sql::Sql("insert into prodcmp (codi_prod, desc_prod, unid_med, prec_comp, moneda) "
@@ -101,12 +95,12 @@ int main(int argc, char** argv) {
     std::printf("formulas: %d lines, %d sub-products four levels deep, link round trip %d ms\n",
                 kLines, kProducts, rtt);
     std::optional<double> cost;
-    const Measure calc = measure(s, [&] {
-        cost = products::CALCULACOSTO(s, code, formula, false, rates);
-    });
+    const Measure calc =
+        measure(s, [&] { cost = products::CALCULACOSTO(s, code, formula, false, rates); });
     print("CALCULACOSTO of the four-level product", calc, "at most 5");
     std::optional<products::FormulaSheet> sheet;
-    const Measure load = measure(s, [&] { sheet = products::loadFormula(s, code, formula, rates); });
+    const Measure load =
+        measure(s, [&] { sheet = products::loadFormula(s, code, formula, rates); });
     print("loading the editor", load, "-");
     if (!cost || !sheet || sheet->items.size() != std::size_t(kLines)) {
         std::printf("the formula was not read\n");
@@ -133,7 +127,6 @@ int main(int argc, char** argv) {
                 "each formula of the tree one statement at a time (about 1,100 statements)\n",
                 *cost);
     direct->run(sql::Sql("drop database ") << sql::ident(schema));
-    return saved == products::FormulaWrite::Done && alternative == products::FormulaWrite::Done
-               ? 0
-               : 1;
+    return saved == products::FormulaWrite::Done && alternative == products::FormulaWrite::Done ? 0
+                                                                                                : 1;
 }

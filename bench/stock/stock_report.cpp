@@ -30,16 +30,11 @@ int main(int argc, char** argv) {
     using benchsupport::run;
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
-    if (!run(*direct, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
-        !run(*direct, sql::Sql("create database ") << sql::ident(schema)))
+    if (!benchsupport::freshSchema(*direct, schema,
+                                   {"prodcmp", "prodvtas", "bodegas", "stock_bodegas", "mov_stock",
+                                    "tablas", "cliente", "provee", "ajustes_reversa", "usuarios",
+                                    "nombre_accesos"}))
         return 1;
-    direct->selectSchema(schema);
-    for (const char* t : {"prodcmp", "prodvtas", "bodegas", "stock_bodegas", "mov_stock", "tablas",
-                          "cliente", "provee", "ajustes_reversa", "usuarios", "nombre_accesos"})
-        if (!run(*direct, sql::Sql("create table ")
-                              << sql::ident(QString::fromLatin1(t)) << " like test."
-                              << sql::ident(QString::fromLatin1(t))))
-            return 1;
     run(*direct, sql::Sql("insert into prodcmp (codi_prod, desc_prod) select "
                           "concat('1', lpad(seq, 8, '0')), concat('Insumo ', seq) from seq_1_to_")
                      << kItems);

@@ -30,17 +30,12 @@ int main(int argc, char** argv) {
     using benchsupport::run;
     auto direct = sql::connectTo(*settings, settings->serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
-    if (!run(*direct, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
-        !run(*direct, sql::Sql("create database ") << sql::ident(schema)))
+    if (!benchsupport::freshSchema(*direct, schema,
+                                   {"prodcmp", "prodvtas", "bodegas", "stock_bodegas", "mov_stock",
+                                    "trfbodc", "trfbodi", "pedidoa", "pedidoi", "pedidoc", "vales",
+                                    "ordprodu", "ordprodu_itm", "usuarios", "nombre_accesos",
+                                    "cliente"}))
         return 1;
-    direct->selectSchema(schema);
-    for (const char* t : {"prodcmp", "prodvtas", "bodegas", "stock_bodegas", "mov_stock", "trfbodc",
-                          "trfbodi", "pedidoa", "pedidoi", "pedidoc", "vales", "ordprodu",
-                          "ordprodu_itm", "usuarios", "nombre_accesos", "cliente"})
-        if (!run(*direct, sql::Sql("create table ")
-                              << sql::ident(QString::fromLatin1(t)) << " like test."
-                              << sql::ident(QString::fromLatin1(t))))
-            return 1;
     run(*direct, sql::Sql("insert into prodcmp (codi_prod, desc_prod, unid_med) select "
                           "concat('1', lpad(seq, 8, '0')), concat('Insumo ', seq), 'KG' "
                           "from seq_1_to_")

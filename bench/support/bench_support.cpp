@@ -52,6 +52,20 @@ bool run(sql::Connection& db, const sql::Sql& statement) {
     return !r.errorFlag();
 }
 
+bool freshSchema(sql::Connection& db, const QString& schema,
+                 std::initializer_list<const char*> demoTables) {
+    if (!run(db, sql::Sql("drop database if exists ") << sql::ident(schema)) ||
+        !run(db, sql::Sql("create database ") << sql::ident(schema)) || !db.selectSchema(schema))
+        return false;
+    for (const char* t : demoTables) {
+        const QString table = QString::fromLatin1(t);
+        if (!run(db, sql::Sql("create table ")
+                         << sql::ident(table) << " like test." << sql::ident(table)))
+            return false;
+    }
+    return true;
+}
+
 int roundTrip(int argc, char** argv) {
     return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
 }

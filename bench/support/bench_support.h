@@ -5,6 +5,7 @@
 #include "common/sql/connection.h"
 
 #include <QProcess>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,11 @@ private:
 
 // Runs a statement; false after printing its error.
 bool run(sql::Connection& db, const sql::Sql& statement);
+
+// Makes the schema afresh with empty copies of the demo company's tables and leaves the
+// connection on it; false after printing the error.
+bool freshSchema(sql::Connection& db, const QString& schema,
+                 std::initializer_list<const char*> demoTables);
 
 // The round trip asked on the command line (first argument), 20 ms by default.
 int roundTrip(int argc, char** argv);

@@ -1,7 +1,7 @@
 -- A transfer holds an item at most once: its lines get a unique key on the item, so that a line
 -- added twice is refused by the server ("Item repetido - Verifique"). Lines an old installation
 -- repeats become one holding their quantities added.
--- Run it after 004_customer_keys.sql and before 006_table_keys.sql, with the company schema as
+-- Run it after 004_customer_keys.sql and before 099_table_keys.sql, with the company schema as
 -- the default schema:
 --   mariadb <schema> < 005_transfer_line_keys.sql
 -- It can be run any number of times; a schema built from db/schema/company.sql is not changed.

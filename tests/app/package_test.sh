@@ -17,7 +17,7 @@ done
 dpkg -x "$deb" "$scratch/root"
 for f in usr/bin/orvan usr/share/applications/orvan.desktop \
          usr/share/icons/hicolor/scalable/apps/orvan.svg usr/share/orvan/orvan.ini.sample \
-         usr/share/orvan/db/schema/company.sql usr/share/orvan/db/upgrade/006_table_keys.sql; do
+         usr/share/orvan/db/schema/company.sql usr/share/orvan/db/upgrade/099_table_keys.sql; do
   [ -e "$scratch/root/$f" ] || fail "$f is not in the package"
 done
 

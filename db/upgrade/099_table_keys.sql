@@ -9,7 +9,7 @@
 --      the same columns as before.
 -- Run it last, after the scripts that add those unique keys, with the company schema as the
 -- default schema:
---   mariadb <schema> < 006_table_keys.sql
+--   mariadb <schema> < 099_table_keys.sql
 -- It can be run any number of times; a schema built from db/schema/company.sql is not changed.
 
 SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION';

@@ -1,6 +1,9 @@
 // The cost screen's calculation and save behind a slow link (20 ms round trip by default): a
 // generated company of 20,000 product keys (four levels of 5,000) and 5,000 inputs, 12 items per
-// formula, one item in ten a sub-product. Statements sent and time of each.
+// formula, one item in ten a sub-product. Statements sent and time of each; the walk in memory
+// also with every row it takes up written to a console, as the screen shows it.
+#include "common/console/colors.h"
+#include "common/console/console.h"
 #include "common/core/clock.h"
 #include "common/core/settings.h"
 #include "common/sql/statements.h"
@@ -109,18 +112,37 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     products::calculateCosts(*data, rates);
+    const qint64 bareMs = t.elapsed();
+    // The screen's walk: the code and description of every row taken up on a row of the screen.
+    console::Console con(clock);
+    const console::Attr colour = console::attr("+g/b");
+    int shown = 0;
+    t.restart();
+    products::calculateCosts(*data, rates, [&](const products::CostRow& r) {
+        con.write(34, 1, QString(r.code + QLatin1Char(' ') + r.description).leftJustified(98),
+                  colour);
+        ++shown;
+    });
     const qint64 calcMs = t.elapsed();
     const Measure all{read.statements, read.ms + calcMs};
     print("calculate all (bulk reads + walk)", all, "at most 5 statements, 3 s");
-    std::printf("   of which the walk in memory %lld ms\n", static_cast<long long>(calcMs));
+    std::printf("   of which the walk in memory %lld ms showing %d rows (%lld ms without "
+                "showing them)\n",
+                static_cast<long long>(calcMs), shown, static_cast<long long>(bareMs));
+    // The save as the screen runs it: each step's message and every row's description shown.
+    const products::CostSaveProgress progress{
+        [&](const QString& message) { con.write(35, 0, message.leftJustified(100), colour); },
+        [&](const products::CostRow& r) {
+            con.write(34, 1, r.description.leftJustified(98), colour);
+        }};
     bool saved = false;
     const Measure first =
-        measure(s, [&] { saved = products::saveCosts(s, *data, rates, 11, 2026); });
+        measure(s, [&] { saved = products::saveCosts(s, *data, rates, 11, 2026, progress); });
     print("save a period, first (every formula snapshot)", first,
           "at most 20 statements, one transaction, 5 s");
     bool again = false;
     const Measure second =
-        measure(s, [&] { again = products::saveCosts(s, *data, rates, 11, 2026); });
+        measure(s, [&] { again = products::saveCosts(s, *data, rates, 11, 2026, progress); });
     print("save the same period again", second, "at most 20 statements, 5 s");
     const double perStatement = rtt;
     std::printf("the step-by-step sequence: calculate %d statements (about %.0f s at this link); "

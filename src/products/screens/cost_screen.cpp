@@ -17,6 +17,8 @@
 #include "products/screens/currencies_screen.h"
 #include "products/services/cost_sheet.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cmath>
 
 namespace products {
@@ -37,6 +39,36 @@ const QString kNote = QStringLiteral("OBSERV");
 const QString kActive = QStringLiteral("L_ACTIVA");
 const QString kIndex = QStringLiteral("N_FILA"); // the row of the sheet
 
+// The row near the bottom where the calculation and the save show the row they are on.
+constexpr int kProgressRow = 34;
+
+// Lets the window paint what was drawn before slow work goes on.
+void showNow() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The row a long walk is on, written for every row and painted every tenth of a second, so the
+// walk is not slowed down by painting.
+class RowProgress {
+public:
+    explicit RowProgress(console::Console& con) : m_con(con) { m_painted.start(); }
+    ~RowProgress() { m_con.clear(kProgressRow, 0, kProgressRow, 99, attr("+g/b")); }
+    RowProgress(const RowProgress&) = delete;
+    RowProgress& operator=(const RowProgress&) = delete;
+
+    void show(const QString& text) {
+        m_con.write(kProgressRow, 1, text.leftJustified(98, u' ', true), attr("+g/b"));
+        if (m_painted.elapsed() >= 100) {
+            showNow();
+            m_painted.restart();
+        }
+    }
+
+private:
+    console::Console& m_con;
+    QElapsedTimer m_painted;
+};
+
 double absVariation(const WorkTable::Record& r) {
     const double old = r.number(kOld);
     return old == 0 ? 0.0 : std::abs((r.number(kNew) - old) / old * 100.0);
@@ -53,7 +85,7 @@ public:
                    WorkTable::Field::numeric(kOld, 14, 4), WorkTable::Field::numeric(kNew, 14, 4),
                    WorkTable::Field::logical(kCalculated), WorkTable::Field::character(kNote, 50),
                    WorkTable::Field::logical(kActive), WorkTable::Field::numeric(kIndex, 9)}),
-          m_list(con, m_table, 4, 0, 29, 99) {
+          m_list(con, m_table, 5, 0, 29, 99) {
         m_orders[1] = m_table.addOrder({m_table.fieldsKey({kCode, kFormula})});
         m_orders[2] = m_table.addOrder({m_table.fieldsKey({kDescription}, true)});
         m_orders[3] = m_table.addOrder(
@@ -105,16 +137,26 @@ public:
             });
     }
 
-    // Calculates every row and copies the results into the work table.
+    // Calculates every row, showing the code and description of each row the walk takes up,
+    // and copies the results into the work table.
     void calculate() {
         const QDateTime started = m_s.clock().now();
         console::MSG(m_con, QStringLiteral("Calculando costos..."));
-        calculateCosts(m_data, m_rates);
-        copyResults();
-        console::MSG(m_con, QStringLiteral("Proceso de calcular costos terminado"), 34);
-        console::MSG(m_con, QStringLiteral("Tiempo de proceso: ") +
-                                QString::number(started.secsTo(m_s.clock().now())) +
-                                QStringLiteral(" segundos"));
+        showNow();
+        qint64 seconds = 0;
+        {
+            // The last row stays in view under the end box.
+            RowProgress progress(m_con);
+            calculateCosts(m_data, m_rates, [&progress](const CostRow& r) {
+                progress.show(r.code + QLatin1Char(' ') + r.description);
+            });
+            copyResults();
+            seconds = started.secsTo(m_s.clock().now());
+            console::MSGBOX2(m_con, QStringLiteral("Proceso de calcular costos terminado"));
+        }
+        console::MSGBOX2(m_con, QStringLiteral("Tiempo de proceso: ") + QString::number(seconds) +
+                                    QStringLiteral(" segundos"));
+        console::MSG(m_con);
     }
 
     void run() {
@@ -145,6 +187,7 @@ public:
                     // The costs follow the formula as it is now, before anything is saved.
                     if (rereadFormulas(m_s, m_data)) calculate();
                     m_list.refreshAll();
+                    drawFrame();
                 }
                 break;
             case console::key::Space:
@@ -161,6 +204,7 @@ public:
                 // The saved costs follow the rates the save stores.
                 calculate();
                 m_list.refreshAll();
+                drawFrame();
                 break;
             case console::key::F5:
                 setOrder(m_order >= 1 && m_order <= 4 ? m_order + 1 : 1);
@@ -209,8 +253,8 @@ private:
                     attr("+g/b"));
         // The column of the current order.
         static const int columns[] = {0, 2, 16, 55, 69, 82, 82, 16};
-        m_con.write(3, 0, QString(100, u' '), attr("+g/b"));
-        m_con.write(3, columns[m_order], QString(2, QChar(console::glyph::ArrowDown)),
+        m_con.write(4, 0, QString(100, u' '), attr("+g/b"));
+        m_con.write(4, columns[m_order], QString(2, QChar(console::glyph::ArrowDown)),
                     attr("+gr/b"));
         console::MSG(m_con,
                      QStringLiteral("[Espacio]Ver [Enter]Fórmula [F2]Activos [F4]Monedas [F5]Orden "
@@ -293,8 +337,17 @@ private:
         if (!console::PASSROOT(m_con, m_s)) return;
         const std::optional<std::pair<int, int>> period = askPeriod();
         if (!period) return;
-        console::MSG(m_con, QStringLiteral("Grabando costos..."));
-        if (!saveCosts(m_s, m_data, m_rates, period->first, period->second)) {
+        bool saved = false;
+        {
+            RowProgress progress(m_con);
+            saved = saveCosts(m_s, m_data, m_rates, period->first, period->second,
+                              {[this](const QString& message) {
+                                   console::MSG(m_con, message);
+                                   showNow();
+                               },
+                               [&progress](const CostRow& r) { progress.show(r.description); }});
+        }
+        if (!saved) {
             drawFrame();
             return;
         }

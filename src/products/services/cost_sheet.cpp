@@ -43,7 +43,8 @@ double round5(double v) {
 // The walk of the sheet: rows found by key, each calculated at most once.
 class SheetWalk {
 public:
-    SheetWalk(CostData& data, const CurrencyArray& rates) : m_data(data), m_rates(rates) {
+    SheetWalk(CostData& data, const CurrencyArray& rates, const CostRowHook& onRow)
+        : m_data(data), m_rates(rates), m_onRow(onRow) {
         m_index.reserve(qsizetype(data.rows.size()));
         for (std::size_t i = 0; i < data.rows.size(); ++i)
             m_index.insert(data.rows[i].key(), i);
@@ -63,6 +64,7 @@ public:
         }
         for (std::size_t i = 0; i < m_data.rows.size(); ++i) {
             if (m_data.rows[i].calculated) continue;
+            if (m_onRow) m_onRow(m_data.rows[i]);
             m_data.rows[i].calculated = true;
             m_data.rows[i].newCost = cost(i);
         }
@@ -131,6 +133,7 @@ private:
 
     CostData& m_data;
     const CurrencyArray& m_rates;
+    const CostRowHook& m_onRow;
     QHash<QString, std::size_t> m_index;
 };
 
@@ -170,8 +173,8 @@ bool readFormulas(common::Session& s, CostData& data) {
 
 } // namespace
 
-void calculateCosts(CostData& data, const CurrencyArray& rates) {
-    SheetWalk(data, rates).run();
+void calculateCosts(CostData& data, const CurrencyArray& rates, const CostRowHook& onRow) {
+    SheetWalk(data, rates, onRow).run();
 }
 
 std::optional<CostData> readCostData(common::Session& s) {
@@ -221,20 +224,37 @@ namespace {
 // Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes.
 constexpr qsizetype kInsertChars = qsizetype{512} * 1024;
 
-// The sheet's keys and new costs in a temporary table, a few thousand rows per statement.
-bool fillCostTable(sql::Connection& db, const CostData& data) {
+// The rows of the sheet by upper-cased description (code order among equal ones).
+std::vector<std::size_t> descriptionOrder(const CostData& data) {
+    std::vector<QString> keys;
+    keys.reserve(data.rows.size());
+    for (const CostRow& row : data.rows)
+        keys.push_back(row.description.toUpper());
+    std::vector<std::size_t> order(data.rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+// The sheet's keys and new costs in a temporary table, a few thousand rows per statement, in
+// description order; onRow is told of each row as it is added.
+bool fillCostTable(sql::Connection& db, const CostData& data, const CostRowHook& onRow) {
     if (db.run(Sql("create or replace temporary table tmp_costos_calc ("
                    "codi_prod varchar(9) not null, codi_form varchar(3) not null, "
                    "prd_sale varchar(12) not null, costo decimal(16,4) not null, "
                    "primary key (codi_prod, codi_form)) engine=InnoDB default charset=latin1"))
             .errorFlag())
         return false;
+    const std::vector<std::size_t> order = descriptionOrder(data);
     std::size_t at = 0;
-    while (at < data.rows.size()) {
+    while (at < order.size()) {
         Sql q("insert into tmp_costos_calc (codi_prod, codi_form, prd_sale, costo) values ");
-        for (const std::size_t first = at; at < data.rows.size() && q.str().size() < kInsertChars;
+        for (const std::size_t first = at; at < order.size() && q.str().size() < kInsertChars;
              ++at) {
-            const CostRow& row = data.rows[at];
+            const CostRow& row = data.rows[order[at]];
+            if (onRow) onRow(row);
             if (at > first) q << ",";
             q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
               << sql::text(row.key()) << "," << roundHalfAway(row.newCost, 4) << ")";
@@ -319,12 +339,16 @@ bool snapshotFormulas(common::Session& s, const QDate& date, const QString& time
 } // namespace
 
 bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month,
-               int year) {
+               int year, const CostSaveProgress& progress) {
     if (month < 1 || month > 12) return false;
     const QString period = periodCode(month, year);
     sql::Connection& db = s.db();
+    const auto step = [&progress](const char* message) {
+        if (progress.step) progress.step(QString::fromUtf8(message));
+    };
     const bool done =
         sql::inTransaction(db, [&] {
+            step("Reseteando costos actuales...");
             if (db.run(Sql("update ") << table(s, "prodvtas") << " set costo_cst=0").errorFlag())
                 return false;
             if (db.run(Sql("insert into formulas_bak_mov set codi_mes=")
@@ -337,8 +361,10 @@ bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, i
             if (at.errorFlag()) return false;
             const QDate date = at.value(1).toDate();
             const QString time = at.value(2).trimmed();
-            if (!snapshotInputs(s, data, period) || !snapshotRates(db, rates, period) ||
-                !fillCostTable(db, data))
+            step("Creando respaldo insumos...");
+            if (!snapshotInputs(s, data, period)) return false;
+            step("Creando respaldo monedas...");
+            if (!snapshotRates(db, rates, period) || !fillCostTable(db, data, progress.row))
                 return false;
             if (db.run(Sql("update ")
                        << table(s, "prodvtas")

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,10 @@ struct CostData {
 // calculated first and remembered); a row is marked before its items are walked, so a product
 // met again on its own way down still costs 0 and is reported "con costo nulo". Problems skip the
 // item and leave their note in the row being calculated. Earlier results and notes are dropped.
-void calculateCosts(CostData& data, const CurrencyArray& rates);
+// onRow, when given, is told of every row the walk takes up in code order, before its items are
+// walked (a row already costed on the way down from an earlier one is not taken up again).
+using CostRowHook = std::function<void(const CostRow&)>;
+void calculateCosts(CostData& data, const CurrencyArray& rates, const CostRowHook& onRow = {});
 
 // Reads every product row (codes ending in "000000" left out), every formula item and every input
 // cost: three statements. Nothing after "Error:" + the server's text was shown.
@@ -79,6 +83,16 @@ QString periodCode(int month, int year);
 // formula changed after its last one: one unit of work. Every product row not in the sheet gets
 // cost 0. On success the old costs of the rows become their new costs. False, with nothing
 // written, after the server's error was shown.
-bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year);
+//
+// progress, when given, is told as the save goes: step gets the message of each step as it starts
+// ("Reseteando costos actuales...", "Creando respaldo insumos...", "Creando respaldo monedas..."),
+// then row every row as its cost is written, in description order. Everything it is told of is
+// still uncommitted: the save is done only when saveCosts returns true.
+struct CostSaveProgress {
+    std::function<void(const QString& message)> step;
+    CostRowHook row;
+};
+bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year,
+               const CostSaveProgress& progress = {});
 
 } // namespace products

@@ -127,6 +127,22 @@ TEST(CostCalculation, EveryRowIsCostedOnceWithItsNotes) {
     EXPECT_EQ(one.rows[0].note, QStringLiteral("Costo de insumo en cero:100000005"));
 }
 
+TEST(CostCalculation, TheWalkTellsOfEachRowItTakesUpBeforeCostingIt) {
+    CostData d = sheet();
+    QStringList taken;
+    calculateCosts(d, kRates, [&taken](const CostRow& r) {
+        EXPECT_FALSE(r.calculated) << r.code.toStdString();
+        EXPECT_TRUE(r.note.isEmpty()) << r.code.toStdString();
+        taken << r.code;
+    });
+    // Code order, without the batch product (costed from its input) and the rows costed on the
+    // way down from an earlier one (S from A, C2 from C1, X from W).
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("A00000001"), QStringLiteral("C00000001"),
+                                  QStringLiteral("M00000001"), QStringLiteral("T00000001"),
+                                  QStringLiteral("U00000001"), QStringLiteral("V00000001"),
+                                  QStringLiteral("W00000001")}));
+}
+
 TEST(CostCalculation, ABatchProductWithoutRateCostsNothingWithANote) {
     CostData d;
     d.rows = {row("B00000001", "   ")};
@@ -274,6 +290,30 @@ TEST_F(CostSave, SavingAPeriodTwiceKeepsOneSnapshotOfInputsRatesAndUnchangedForm
     EXPECT_EQ(count("select count(*) from formulas_bak_itm"), 3 + 2 + 2);
     EXPECT_EQ(count("select count(*) from formulas_bak_mov"), 4);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CostSave, ASaveTellsEachStepAndRowBeforeItsCommit) {
+    CostData d = calculated();
+    const std::unique_ptr<sql::Connection> other = newConnection();
+    // What another user sees of the current costs while the save goes on.
+    const auto seen = [&other] {
+        return other->run("select costo_cst from prodvtas where codi_prod='P00000001'")
+            .value(1)
+            .toDouble();
+    };
+    QStringList told;
+    const CostSaveProgress progress{[&](const QString& message) {
+                                        EXPECT_DOUBLE_EQ(seen(), 99) << message.toStdString();
+                                        told << message;
+                                    },
+                                    [&](const CostRow& r) { told << r.description.trimmed(); }};
+    ASSERT_TRUE(saveCosts(*session, d, rates, 12, 2026, progress));
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Reseteando costos actuales..."),
+                                 QStringLiteral("Creando respaldo insumos..."),
+                                 QStringLiteral("Creando respaldo monedas..."),
+                                 QStringLiteral("Ladrillo"), QStringLiteral("Lote"),
+                                 QStringLiteral("Pasta")}));
+    EXPECT_DOUBLE_EQ(seen(), 1302);
 }
 
 TEST_F(CostSave, ASaveThatFailsWritesNothing) {

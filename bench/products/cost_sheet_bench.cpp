@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
                 4 * kPerLevel, kInputs, kItems, rtt);
     std::optional<products::CostData> data;
     const Measure read = measure(s, [&] { data = products::readCostData(s); });
-    if (!data || data->rows.size() != std::size_t(4 * kPerLevel)) {
+    if (!data || data->rows.size() != std::size_t{4} * std::size_t{kPerLevel}) {
         std::printf("the products were not read\n");
         return 1;
     }

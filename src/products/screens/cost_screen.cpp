@@ -391,6 +391,7 @@ void ORVAN_CALC_COSTOS(console::Console& con, common::Session& s) {
     const QString colours = con.setColor(QStringLiteral("w/b"));
     CurrencyArray rates = MONEDAS(s);
     console::MSG(con, QStringLiteral("Creando tablas de productos..."));
+    showNow();
     std::optional<CostData> data = readCostData(s);
     if (data) {
         CostScreen screenOf(con, s, std::move(*data), std::move(rates));

@@ -1,6 +1,8 @@
 #include "common/console/keys.h"
 #include "common/services/desktop.h"
 #include "common/services/password_digest.h"
+#include "common/window/grid.h"
+#include "common/window/script_driver.h"
 #include "stock/ledger/ledger.h"
 #include "stock/screens/transfer_screens.h"
 #include "stock/services/transfers.h"
@@ -143,9 +145,29 @@ TEST_F(TransferScreens, ANewTransferTakesALineAndIsClosedIntoQualityControl) {
 
 TEST_F(TransferScreens, TheAssignmentDialogFillsTheOpenItemsInTurn) {
     twoOpenItems();
+    const TransferHeader other = make(1, 4);
+    ASSERT_TRUE(saveTransferLine(*session, other, std::nullopt, ladrillo, 30));
     const TransferHeader h = make(1, 2);
-    // The header left with Esc still opens the lines; a line of 100 under order-note control.
-    script.type(u"{Enter}{Esc}{Ins}{Down}{Enter}LAD000001{Enter}001{Enter}100{Enter}");
+    // The header left with Esc still opens the lines; the item is on its way in the other
+    // transfer, which the pending-transfers window shows with what the origin has left.
+    script.type(u"{Enter}{Esc}{Ins}{Down}{Enter}LAD000001{Enter}001{Enter}");
+    script.check([&] {
+        QWidget* w = window::script::activeWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Transferencias pendientes para este producto"));
+        auto* grid = w->findChild<window::Grid*>(QStringLiteral("grd_transferencias"));
+        ASSERT_NE(grid, nullptr);
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << QString(grid->displayText(r, 0) + QLatin1Char('|') +
+                             grid->displayText(r, 2) + QLatin1Char('|') + grid->displayText(r, 3));
+        EXPECT_EQ(shown, (QStringList{QString::number(other.number) + QStringLiteral("|Patio|30,00"),
+                                      QStringLiteral("||--------------"), QStringLiteral("||30,00"),
+                                      QStringLiteral("|Stock Bodega de Origen|500,00"),
+                                      QStringLiteral("|Stock Disponible|470,00")}));
+    });
+    // A line of 100 under order-note control.
+    script.type(u"{click:btn_salir}100{Enter}");
     script.check([&] {
         EXPECT_EQ(con.text(24, 36, 63),
                   QStringLiteral("NºPedido F.Vencim   Solicitado  Pendiente Tot. Vales    Asignar"));

@@ -5,6 +5,7 @@
 #include "stock/screens/adjustment_windows.h"
 #include "stock/screens/position_windows.h"
 #include "stock/screens/stock_report_windows.h"
+#include "stock/screens/transfer_screens.h"
 
 namespace stock {
 
@@ -37,6 +38,12 @@ void registerScreens(common::ScreenRegistry& screens) {
                    const QString& formula, const QString& description, int warehouse, bool offset) {
                     return AGREGARPOSICION(s, type, code, formula, description, warehouse, offset);
                 });
+    screens.add(entries::ORVAN_TRANSFERENCIAS,
+                [](console::Console& con, common::Session& s, bool selection) {
+                    ORVAN_TRANSFERENCIAS(con, s, selection);
+                });
+    screens.addMenu(QLatin1String(entries::ORVAN_TRANSFERENCIAS.name),
+                    [](console::Console& con, common::Session& s) { ORVAN_TRANSFERENCIAS(con, s); });
     screens.add(entries::AJUSTESREVERSA,
                 [](console::Console& con, common::Session& s) { AJUSTESREVERSA(con, s); });
 }

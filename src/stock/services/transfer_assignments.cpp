@@ -6,6 +6,7 @@
 #include "common/sql/sql.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace stock {
 
@@ -93,6 +94,7 @@ AssignmentDialog VERPEDIDOS(common::Session& s, int transfer, const QString& pro
       << " and i.ent_produc<i.solicitado and i.suspendido=0 order by i.n_registro";
     sql::Result r = s.db().run(q);
     if (ok) *ok = !r.errorFlag();
+    if (r.errorFlag()) s.ui().alert(QStringLiteral("Error:;") + r.errorText());
     for (; !r.errorFlag() && !r.end(); r.skip()) {
         const int note = static_cast<int>(r.value(1).toInt());
         const double open = r.value(4).toDouble() - r.value(5).toDouble();
@@ -184,7 +186,16 @@ bool writeAssignments(common::Session& s, int transfer, const QString& product,
 QStringList VERASIGNACION(common::Session& s, int transfer) {
     // The lines, their assignments and the notes' customers in one statement.
     Sql q("select i.codi_prod, i.codi_form, if(i.tipo_prd='P',p.desc_prod,c.desc_prod), "
-          "i.cantidad, a.n_pedido, a.cantidad, cl.nombre_cl from trfbodi i ");
+          "i.cantidad, a.n_pedido, a.cantidad, cl.nombre_cl, "
+          // Whether the item still has open demand the dialog would offer: an item fixing
+          // another formula, or one not wholly taken by other transfers.
+          "exists(select 1 from pedidoi d where d.codi_prod=i.codi_prod and "
+          "d.ent_produc<d.solicitado and d.suspendido=0 and ((d.l_conformula=1 and "
+          "d.codi_form<>i.codi_form) or d.solicitado-d.ent_produc>(select "
+          "ifnull(sum(o.cantidad),0) from pedidoa o where o.n_pedido=d.n_pedido and "
+          "o.codi_prod=d.codi_prod and (d.l_conformula=0 or o.codi_form=d.codi_form) and "
+          "o.f_ventas=d.f_ventas and o.c_estado='1' and o.n_transfer<>i.n_transfer))) "
+          "from trfbodi i ");
     q << lineItemJoins(s)
       << " "
          "left join pedidoa a on a.n_transfer=i.n_transfer and a.codi_prod=i.codi_prod and "
@@ -200,10 +211,13 @@ QStringList VERASIGNACION(common::Session& s, int transfer) {
     QString key;
     double quantity = 0;
     double assigned = 0;
+    bool open = false;
     auto finish = [&] {
         if (key.isEmpty()) return;
         out << QString(52, QLatin1Char(' ')) + QStringLiteral("Excedente =>") +
                    amount(quantity - assigned);
+        if (std::abs(quantity - assigned) > kEpsilon && open)
+            out << QStringLiteral("   ADVERTENCIA: Existen pedidos pendientes de este producto");
     };
     for (; !r.errorFlag() && !r.end(); r.skip()) {
         const QString k = r.value(1).trimmed() + QLatin1Char('|') + r.value(2).trimmed();
@@ -214,6 +228,7 @@ QStringList VERASIGNACION(common::Session& s, int transfer) {
             key = k;
             quantity = r.value(4).toDouble();
             assigned = 0;
+            open = r.value(8).toBool();
             const QString head = QStringLiteral("=> ") + r.value(1).trimmed() + QLatin1Char(' ') +
                                  r.value(2).trimmed() + QLatin1Char(' ') +
                                  r.value(3).trimmed().left(30);

@@ -56,7 +56,8 @@ struct AssignmentDialog {
 
 // The open items of the product for a line of the transfer, in one statement: candidates with
 // their pending, voucher and assigned totals (this transfer's assignments prefilled, capped at the
-// quantity), and items fixing another formula.
+// quantity), and items fixing another formula. ok false (after the server's error) when they
+// cannot be read.
 AssignmentDialog VERPEDIDOS(common::Session& s, int transfer, const QString& product,
                             const QString& formula, double quantity, bool* ok = nullptr);
 
@@ -71,7 +72,8 @@ bool writeAssignments(common::Session& s, int transfer, const QString& product,
                       const QString& formula, const std::vector<NoteAssignment>& assignments,
                       QString* why = nullptr);
 
-// The assignments view of a transfer: one text line per line of the view.
+// The assignments view of a transfer: one text line per line of the view; an item with an excess
+// while it still has open demand gets a warning.
 QStringList VERASIGNACION(common::Session& s, int transfer);
 
 // The control before closing (byReceived false: quantities sent) and acceptance (accepted

@@ -74,6 +74,17 @@ bool LOGTRANSFER(common::Session& s, int number, const QString& text, const QStr
     return run(s, logStatement(s, number, text, user));
 }
 
+QString transferLog(common::Session& s, int number, bool* ok) {
+    sql::Result r =
+        s.db().run(Sql("select ifnull(log,'') from trfbodc where n_transfer=") << number);
+    if (ok) *ok = !r.errorFlag();
+    if (r.errorFlag()) {
+        showServerError(s);
+        return {};
+    }
+    return r.value(1).toString();
+}
+
 Sql lineItemJoins(common::Session& s) {
     Sql q(" left join ");
     q << common::origin(s, QStringLiteral("prodvtas"))
@@ -362,15 +373,17 @@ production::TransferNotice transferNotice(common::Session& s, const TransferHead
         if (r.value(1).toInt() == h.origin) n.originName = r.value(2).trimmed();
         if (r.value(1).toInt() == h.destination) n.destinationName = r.value(2).trimmed();
     }
+    // Every line with a quantity goes: none has been through quality control when it is sent.
     for (const TransferLine& l : lines)
         if (l.quantity != 0)
             n.items.push_back({l.item.typeCode(), l.item.storedCode(), l.item.storedFormula(),
-                               l.description, l.quantity, false, l.received});
+                               l.description, l.quantity, true, l.received});
     return n;
 }
 
 CloseOutcome closeTransfer(common::Session& s, int number,
-                           const std::function<std::optional<Credentials>()>& override) {
+                           const std::function<std::optional<Credentials>()>& override,
+                           const std::function<bool()>& confirm) {
     CloseOutcome out;
     const auto h = readTransfer(s, number);
     if (!h || !isEditable(s, *h) || h->number == 0) {
@@ -418,16 +431,15 @@ CloseOutcome closeTransfer(common::Session& s, int number,
         return out;
     }
     QString excess;
-    if (orderNoteControl(s, h->origin, h->destination)) {
-        std::vector<Excess> excesses;
-        if (!CTRL_PENDIENTE(s, number, false, excesses, override)) return out;
-        if (!excesses.empty()) {
-            excess = excessText(excesses, true);
-            s.ui().textWindow(excess, QStringLiteral("Transferencia"));
-            if (!s.ui().yesNo(
-                    QStringLiteral("Desea continuar de todas maneras con la transferencia")))
-                return out;
-        }
+    std::vector<Excess> excesses;
+    const bool control = orderNoteControl(s, h->origin, h->destination);
+    if (control && !CTRL_PENDIENTE(s, number, false, excesses, override)) return out;
+    if (confirm && !confirm()) return out;
+    if (!excesses.empty()) {
+        excess = excessText(excesses, true);
+        s.ui().textWindow(excess, QStringLiteral("Transferencia"));
+        if (!s.ui().yesNo(QStringLiteral("Desea continuar de todas maneras con la transferencia")))
+            return out;
     }
     const QString state = quality ? QStringLiteral("5") : QStringLiteral("4");
     // State and log in one statement, taken only while the transfer is still ours in "1".

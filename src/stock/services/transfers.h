@@ -26,6 +26,9 @@ QString transferStateName(const QString& state);
 // Whether the warehouse's goods go through quality control before its acceptance.
 bool CONTROLCALIDAD(common::Session& s, int warehouse);
 
+// The transfer's log: its event rows as HTML table rows. ok false when it cannot be read.
+QString transferLog(common::Session& s, int number, bool* ok = nullptr);
+
 // Appends one event (server date and time, computer, user, text escaped as HTML) to the
 // transfer's log in one statement; user defaults to the login.
 bool LOGTRANSFER(common::Session& s, int number, const QString& text,
@@ -123,9 +126,11 @@ struct CloseOutcome {
 // origin lacks the stock of a line (notice "Stock insuficiente" listing them), and under order-
 // note control one that fails the control (unless overridden) or whose excesses the user does
 // not accept. Then "5" when the destination has quality control, else "4", with its log entry in
-// one unit; the destination's notice goes after the commit, for state "4" only.
+// one unit; the destination's notice goes after the commit, for state "4" only. confirm, when
+// given, is asked once the order-note control passed and before anything else; false stops.
 CloseOutcome closeTransfer(common::Session& s, int number,
-                           const std::function<std::optional<Credentials>()>& override = {});
+                           const std::function<std::optional<Credentials>()>& override = {},
+                           const std::function<bool()>& confirm = {});
 
 // The whole transfer as the notices take it.
 production::TransferNotice transferNotice(common::Session& s, const TransferHeader& header,

@@ -453,13 +453,16 @@ TEST_F(Transfers, TheAssignmentsViewListsEachLineWithItsNotes) {
     const quint64 before = db().statementCount();
     const QStringList view = VERASIGNACION(*session, h.number);
     EXPECT_EQ(db().statementCount() - before, 1u);
-    ASSERT_EQ(view.size(), 9);
+    ASSERT_EQ(view.size(), 10);
     EXPECT_EQ(view[0], QStringLiteral("=> 102000001  ARENA    Transferido=>5,00"));
     EXPECT_EQ(view[1], QStringLiteral("   Producto no asignado a pedidos"));
     EXPECT_EQ(view[5], QStringLiteral("=> LAD000001 001 LADRILLO ROJO   Transferido =>100,00"));
     EXPECT_TRUE(view[6].startsWith(QStringLiteral("   N. pedido: 10 ")));
     EXPECT_TRUE(view[6].endsWith(QStringLiteral(" Asignado =>60,00")));
     EXPECT_EQ(view[8], QString(52, QLatin1Char(' ')) + QStringLiteral("Excedente =>10,00"));
+    // Note 11 still has 50 open: the excess could have gone there. The sand has no demand.
+    EXPECT_EQ(view[9],
+              QStringLiteral("   ADVERTENCIA: Existen pedidos pendientes de este producto"));
 }
 
 } // namespace

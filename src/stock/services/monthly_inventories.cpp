@@ -3,13 +3,17 @@
 #include "common/core/text.h"
 #include "common/services/data_source.h"
 #include "common/services/desktop.h"
+#include "common/services/permissions.h"
 #include "common/services/spreadsheet.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/cost_text.h"
 #include "products/formulas/rates.h"
+#include "products/services/cost_sheet.h"
+#include "stock/services/inventories.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <QVariantList>
@@ -17,6 +21,7 @@
 
 namespace stock {
 
+using products::periodCode;
 using sql::Sql;
 
 namespace {
@@ -105,12 +110,6 @@ QString typeTag(const QString& type) {
 }
 
 } // namespace
-
-QString periodCode(int month, int year) {
-    return QStringLiteral("%1%2")
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(year, 4, 10, QLatin1Char('0'));
-}
 
 QDate periodSheetDate(int month, int year) {
     const QDate first(year, month, 1);
@@ -338,7 +337,15 @@ QString writePeriodReport(common::Session& s, int month, int year, const QString
     }
     const QDate sheetDate = periodSheetDate(month, year);
     std::vector<QVariantList> rows;
+    QHash<int, bool> allowed;
     for (const PeriodInventory& inv : inventories) {
+        auto grant = allowed.find(inv.warehouse);
+        if (grant == allowed.end())
+            grant = allowed.insert(inv.warehouse,
+                                   common::SISTEMA_PERMITE_BOD(
+                                       s, QLatin1String(kInventoryPermission), inv.warehouse,
+                                       QString(), false));
+        if (!*grant) continue;
         for (const SheetRow& r : inventoryRows(s, inv, &ok))
             rows.push_back({sheetDate, s.user.codEmpresa, inv.warehouse, inv.warehouseName,
                             inv.type, r.code, r.formula, r.description, r.unit, r.system});

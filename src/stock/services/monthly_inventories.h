@@ -9,8 +9,6 @@
 // once for a month ("period", "mmyyyy"), and the workbooks of a period.
 namespace stock {
 
-// "mmyyyy".
-QString periodCode(int month, int year);
 // The last day of the period's month: the date the workbooks carry.
 QDate periodSheetDate(int month, int year);
 
@@ -35,8 +33,9 @@ enum class SheetChoice { Individual = 1, General = 2, Both = 3 };
 int writePeriodSheets(common::Session& s, int month, int year, SheetChoice choice,
                       const QString& base = {});
 
-// The report of the reference quantities of every inventory of the period, in any state.
-// Returns the path written, empty when none.
+// The report of the reference quantities of every inventory of the period, in any state. The
+// reference is shown only to those who may create inventories: inventories of warehouses where
+// the session may not are left out. Returns the path written, empty when none.
 QString writePeriodReport(common::Session& s, int month, int year, const QString& base = {});
 
 } // namespace stock

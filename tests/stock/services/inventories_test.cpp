@@ -1,3 +1,4 @@
+#include "products/services/cost_sheet.h"
 #include "stock/ledger/ledger.h"
 #include "stock/services/inventories.h"
 #include "stock/services/monthly_inventories.h"
@@ -440,7 +441,7 @@ TEST_F(Inventories, APeriodIsGeneratedOnceEvenFromTwoSessionsAtOnce) {
         tb.join();
         EXPECT_EQ(a + b, 3);
         EXPECT_EQ(count(Sql("select count(*) from invent_log where periodo=")
-                        << sql::text(periodCode(month, 2026))),
+                        << sql::text(products::periodCode(month, 2026))),
                   3);
     }
     EXPECT_EQ(count("select count(*) from invent_cab"), 12);

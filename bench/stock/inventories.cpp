@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
         stock::createInventory(s, {99, QStringLiteral("P"), QDate::currentDate().addDays(-30)});
         m.print("creating a deferred inventory of 2000 balances");
     }
+    // Every item counted, 300 of them one short.
+    run(*direct, sql::Sql("update ") << sql::ident(schema + QStringLiteral(".invent_itm"))
+                                     << " set stock_fisico=stock_sistema where n_inventario="
+                                     << number);
     run(*direct, sql::Sql("update ") << sql::ident(schema + QStringLiteral(".invent_itm"))
                                      << " set stock_fisico=stock_sistema-1 where n_inventario="
                                      << number << " order by codi_prod limit " << kDifferences);

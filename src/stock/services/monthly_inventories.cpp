@@ -169,36 +169,41 @@ int PROCESAR(common::Session& s, int month, int year) {
             refused = true;
             return false;
         }
+        // One header per warehouse and type, products first; then the period rows and the
+        // reference rows of all of them in one statement each.
+        Sql numbers;
         for (; !w.end(); w.skip()) {
             const int warehouse = static_cast<int>(w.value(1).toInt());
             for (const auto& [flag, type] : {std::pair{2, "P"}, std::pair{3, "I"}}) {
                 if (!w.value(flag).toBool()) continue;
-                const QString t = QString::fromLatin1(type);
                 if (s.db()
                         .run(Sql("insert into invent_cab set num_bodega=")
                              << warehouse << ", usuario=" << sql::text(s.user.codUsuario)
-                             << ", tipo_prd=" << sql::text(t)
+                             << ", tipo_prd=" << sql::text(QString::fromLatin1(type))
                              << ", c_estado='1', f_cierre=curdate()")
                         .errorFlag())
                     return false;
-                const auto number = static_cast<qint64>(s.db().lastInsertId());
-                if (s.db()
-                        .run(Sql("insert into invent_log set periodo=")
-                             << sql::text(period) << ", n_inventario=" << number)
-                        .errorFlag())
-                    return false;
-                if (s.db()
-                        .run(Sql("insert into invent_itm (n_inventario, codi_prod, codi_form, "
-                                 "stock_sistema, stock_fisico) select ")
-                             << number
-                             << ", codi_prod, codi_form, stock, 0 from stock_bodegas where "
-                                "stock<>0 and tipo_prd="
-                             << sql::text(t) << " and numero_bod=" << warehouse)
-                        .errorFlag())
-                    return false;
+                if (generated > 0) numbers << ",";
+                numbers << static_cast<qint64>(s.db().lastInsertId());
                 ++generated;
             }
         }
+        if (generated == 0) return true;
+        if (s.db()
+                .run(Sql("insert into invent_log (periodo, n_inventario) select ")
+                     << sql::text(period) << ", n_inventario from invent_cab where n_inventario in ("
+                     << numbers << ")")
+                .errorFlag())
+            return false;
+        if (s.db()
+                .run(Sql("insert into invent_itm (n_inventario, codi_prod, codi_form, "
+                         "stock_sistema, stock_fisico) select c.n_inventario, b.codi_prod, "
+                         "b.codi_form, b.stock, 0 from invent_cab c inner join stock_bodegas b "
+                         "on b.numero_bod=c.num_bodega and b.tipo_prd=c.tipo_prd "
+                         "where b.stock<>0 and c.n_inventario in (")
+                     << numbers << ")")
+                .errorFlag())
+            return false;
         return true;
     });
     s.ui().progressClose();

@@ -16,9 +16,9 @@
 #include "common/services/lookups.h"
 #include "common/services/permissions.h"
 #include "common/services/print_document.h"
-#include "common/sql/sql.h"
 #include "common/window/print_preview.h"
 #include "stock/screens/inventory_windows.h"
+#include "stock/services/positions.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,9 +141,8 @@ public:
             console::MSGBOX2(m_con, QStringLiteral("ADVERTENCIA: Insumos sin tipo de cambio "
                                                    "valorizados en 0: ") +
                                         items.unvalued.join(QLatin1Char(',')).left(40));
-        const sql::Result r = m_s.db().run(
-            sql::Sql("select l_posiciones from bodegas where numero_bod=") << m_h.warehouse);
-        m_positions = !r.errorFlag() && r.value(1).toBool();
+        for (const PositionWarehouse& w : positionWarehouses(m_s))
+            if (w.number == m_h.warehouse) m_positions = w.positions;
         return true;
     }
 
@@ -346,12 +345,9 @@ private:
     }
 
     void askPosition(const QString& code, const QString& formula) {
-        sql::Sql q("select count(*) from posicion_productos where num_bodega=");
-        q << m_h.warehouse << " and tipo_producto=" << sql::text(m_h.type)
-          << " and codi_producto=" << sql::text(code);
-        if (m_h.products()) q << " and form_producto=" << sql::text(formula);
-        const sql::Result r = m_s.db().run(q);
-        if (r.errorFlag() || r.value(1).toInt() > 0) return;
+        const Item item = m_h.products() ? Item::product(code, formula) : Item::input(code);
+        for (const ItemPosition& p : itemPositions(m_s, item))
+            if (p.warehouse == m_h.warehouse) return;
         common::openScreen(m_con, m_s, entries::AGREGARPOSICION, m_h.type, code, formula,
                            m_table.text(kDescription), m_h.warehouse, false);
     }

@@ -667,15 +667,14 @@ CREATE TABLE invent_cab (
   KEY ix_invent_cab_bodega (num_bodega)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
--- inventory lines: system quantity frozen at creation and counted quantity
+-- inventory lines: system quantity frozen at creation and counted quantity; one row per item
 CREATE TABLE invent_itm (
   n_inventario INT NOT NULL DEFAULT 0,
   codi_prod VARCHAR(9) NOT NULL DEFAULT '',
   codi_form VARCHAR(3) NOT NULL DEFAULT '',
   stock_sistema DECIMAL(16,4) NOT NULL DEFAULT 0,
   stock_fisico DECIMAL(16,4) NOT NULL DEFAULT 0,
-  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
-  PRIMARY KEY (id_fila),
+  PRIMARY KEY (n_inventario, codi_prod, codi_form),
   KEY ix_invent_itm_inventario (n_inventario, codi_prod, codi_form)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 

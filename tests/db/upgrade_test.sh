@@ -80,6 +80,18 @@ procs="$(db ${scratch} -e "select codi_proceso, count(*) from procesos group by 
 if db ${scratch} -e "insert into procesos values ('B','Otro','')" 2>/dev/null; then
   fail "process code accepted twice after upgrade"
 fi
+# Inventory lines of an installation upgraded before they had their key: the counter key, and
+# an item counted twice in one inventory.
+db ${scratch} -e "alter table invent_itm drop primary key,
+    add column id_fila bigint unsigned not null auto_increment invisible, add primary key (id_fila);
+  insert into invent_itm (n_inventario, codi_prod, codi_form, stock_sistema, stock_fisico) values
+    (1,'LAD000001','001',10,4),(1,'LAD000001','001',10,6),(1,'LAD000001','002',3,0);"
+upgrade >/dev/null
+lines="$(db ${scratch} -e "select codi_form, stock_sistema, stock_fisico from invent_itm order by 1")"
+[ "$lines" = "$(printf '001\t10.0000\t6.0000\n002\t3.0000\t0.0000')" ] ||
+  fail "inventory lines after merge: $lines"
+pk="$(db -e "select group_concat(column_name order by seq_in_index) from information_schema.statistics where table_schema='${scratch}' and table_name='invent_itm' and index_name='PRIMARY'")"
+[ "$pk" = "n_inventario,codi_prod,codi_form" ] || fail "inventory line key: $pk"
 keys="$(db -e "select index_name, group_concat(column_name order by seq_in_index) from information_schema.statistics where table_schema='${scratch}' and table_name in ('cambios','stock_bodegas') group by table_name, index_name order by table_name, index_name")"
 [ "$keys" = "$(printf 'PRIMARY\tcodigo_c,fecha_c\nix_stock_bodegas_item\ttipo_prd,codi_prod,codi_form\nPRIMARY\tnumero_bod,tipo_prd,codi_prod,codi_form')" ] ||
   fail "natural keys: $keys"

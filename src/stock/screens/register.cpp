@@ -3,6 +3,7 @@
 #include "common/screens/entries.h"
 #include "stock/screens/adjustment_screens.h"
 #include "stock/screens/adjustment_windows.h"
+#include "stock/screens/inventory_screens.h"
 #include "stock/screens/position_windows.h"
 #include "stock/screens/stock_report_windows.h"
 #include "stock/screens/transfer_screens.h"
@@ -25,6 +26,8 @@ void registerScreens(common::ScreenRegistry& screens) {
                     [](console::Console& con, common::Session& s) { LOGSTOCK(con, s); });
     screens.addMenu(QStringLiteral("ORVAN_AJUSTES"),
                     [](console::Console& con, common::Session& s) { ORVAN_AJUSTES(con, s); });
+    screens.addMenu(QStringLiteral("ORVAN_INVENTARIOS"),
+                    [](console::Console& con, common::Session& s) { ORVAN_INVENTARIOS(con, s); });
     screens.addMenu(QStringLiteral("ORVAN_TIPOSAJUSTES"),
                     [](console::Console& con, common::Session& s) { ORVAN_TIPOSAJUSTES(con, s); });
     screens.add(entries::POSICIONPRODUCTOS,

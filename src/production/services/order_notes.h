@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Order notes from sales to production and back: the note list, the header and items while sales
@@ -177,5 +178,32 @@ struct ItemAssignment {
 };
 std::optional<std::vector<ItemAssignment>> itemAssignments(common::Session& s,
                                                             const NoteItemRow& item);
+
+} // namespace production
+
+namespace production {
+
+// One line of the requirement view of a product.
+struct RequirementLine {
+    QString type; // "P" sub-product, "I" input
+    QString code;
+    QString formula;
+    QString name;
+    QString unit;
+    double quantity = 0;
+    int level = 0; // 0: an item of the product's own formula
+};
+// VERINSUMOS' lines: the formula of the product for the quantity, sub-products before inputs and
+// each by code, a sub-product followed at once by its own formula's lines; activities are left
+// out. Summarised, a line already listed (type, code, formula) takes the quantity instead of a new
+// line. Nothing after the server's error was shown.
+// The formulas of a product (code and description) by code, for the formula pick list.
+std::optional<std::vector<std::pair<QString, QString>>> productFormulas(common::Session& s,
+                                                                        const QString& product);
+
+std::optional<std::vector<RequirementLine>> requirementLines(common::Session& s,
+                                                             const QString& product,
+                                                             const QString& formula,
+                                                             double quantity, bool summarised);
 
 } // namespace production

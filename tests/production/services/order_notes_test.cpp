@@ -550,4 +550,39 @@ TEST_F(OrderNotes, TheFiltersFindTheNotesByTheirOwnItems) {
     }
 }
 
+TEST_F(OrderNotes, TheRequirementViewExplodesSubProductsByLevelOrSummarised) {
+    exec("delete from formulas");
+    exec("delete from prodcmp");
+    exec("insert into prodcmp (codi_prod, desc_prod, unid_med) values ('101000001','ARCILLA','KG'),"
+         "('901000001','MOLDEO','HH')");
+    exec("insert into prodvtas (codi_prod, codi_form, desc_prod, unid_med) values "
+         "('MEZ000001','001','MEZCLA','KG')");
+    // LADRILLO 001: 2 kg of clay, 1 of MEZCLA and labour; MEZCLA: 0.5 kg of clay.
+    exec("insert into formulas (prd_sale, prd_buy, tipo_prd, codi_form, consumo, orden) values "
+         "('LAD000001001','101000001','I','',2,1),('LAD000001001','MEZ000001','P','001',1,2),"
+         "('LAD000001001','901000001','I','',3,3),('MEZ000001001','101000001','I','',0.5,1)");
+    struct Case {
+        bool summarised;
+        QStringList lines;
+    };
+    const std::vector<Case> cases{
+        {false, {QStringLiteral("0 P MEZ000001 001 MEZCLA 10"),
+                 QStringLiteral("1 I 101000001  ARCILLA 5"),
+                 QStringLiteral("0 I 101000001  ARCILLA 20")}},
+        {true, {QStringLiteral("0 P MEZ000001 001 MEZCLA 10"),
+                QStringLiteral("0 I 101000001  ARCILLA 25")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summarised);
+        const auto lines = requirementLines(*session, QStringLiteral("LAD000001"),
+                                            QStringLiteral("001"), 10, c.summarised);
+        ASSERT_TRUE(lines.has_value());
+        QStringList got;
+        for (const RequirementLine& l : *lines)
+            got << QString::number(l.level) + u' ' + l.type + u' ' + l.code + u' ' + l.formula +
+                       u' ' + l.name + u' ' + QString::number(l.quantity);
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
 } // namespace

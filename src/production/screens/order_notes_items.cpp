@@ -516,7 +516,7 @@ void VERINSUMOS(console::Console& con, common::Session& s, const QString& produc
     for (const RequirementLine& l : *lines)
         texts << l.type.leftJustified(1) + u' ' + l.code.leftJustified(9) + u' ' +
                      l.formula.leftJustified(3) + u' ' +
-                     QString(QString(l.level * 3, u' ') + l.name).left(54).leftJustified(54) + u' ' +
+                     QString(QString(static_cast<qsizetype>(l.level) * 3, u' ') + l.name).left(54).leftJustified(54) + u' ' +
                      l.unit.leftJustified(3) + u' ' + QString::number(l.quantity, 'f', 2).rightJustified(13);
     if (texts.isEmpty()) texts << QString();
     console::PickList list(con, 9, 2, 33, 97);

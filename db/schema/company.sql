@@ -775,7 +775,7 @@ CREATE TABLE pedidoc (
   KEY ix_pedidoc_cliente (rut, sucursal)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
--- order-note items, natural key (n_pedido, codi_prod, codi_form, f_ventas).
+-- order-note items, natural key (n_pedido, codi_prod, codi_form, f_ventas): an item appears once per note.
 -- Empty dates are zero dates, though older rows may hold NULL in the production-side dates.
 CREATE TABLE pedidoi (
   n_registro INT NOT NULL AUTO_INCREMENT,
@@ -796,7 +796,7 @@ CREATE TABLE pedidoi (
   l_activo TINYINT(1) NOT NULL DEFAULT 0,
   n_programa INT NOT NULL DEFAULT 0,
   PRIMARY KEY (n_registro),
-  KEY ix_pedidoi_item (n_pedido, codi_prod, codi_form, f_ventas),
+  UNIQUE KEY uk_pedidoi_item (n_pedido, codi_prod, codi_form, f_ventas),
   KEY ix_pedidoi_prod (codi_prod, codi_form),
   KEY ix_pedidoi_programa (n_programa)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;

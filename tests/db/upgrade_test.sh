@@ -55,10 +55,19 @@ upgrade >/dev/null
 db ${scratch} -e "alter table posicion_productos drop primary key;
   insert into posicion_productos values ('I','101000001','',1,'B 7'),('I','101000001','',1,'B 7'),
     ('I','101000001','',1,'BC7'),('P','LAD000001','001',1,'B 7');"
+# Order-note items of an old installation: no unique key, an item entered twice.
+db ${scratch} -e "alter table pedidoi drop key uk_pedidoi_item, add key ix_pedidoi_item (n_pedido, codi_prod, codi_form, f_ventas);
+  insert into pedidoi (n_registro, n_pedido, codi_prod, codi_form, solicitado, ent_produc, f_ventas) values
+    (1,7,'LAD000001','001',10,2,'2026-12-20'),(2,7,'LAD000001','001',5,1,'2026-12-20'),(3,7,'LAD000001','001',4,0,'2026-12-21');"
 upgrade >/dev/null
 places="$(db ${scratch} -e "select codi_producto, posicion, count(*) from posicion_productos group by 1,2 order by 1,2")"
 [ "$places" = "$(printf '101000001\tB 7\t1\n101000001\tBC7\t1\nLAD000001\tB 7\t1')" ] ||
   fail "positions after merge: $places"
+items="$(db ${scratch} -e "select n_registro, solicitado, ent_produc from pedidoi where n_pedido=7 order by 1")"
+[ "$items" = "$(printf '1\t15.00\t3.0000\n3\t4.00\t0.0000')" ] || fail "note items after merge: $items"
+if db ${scratch} -e "insert into pedidoi (n_pedido, codi_prod, codi_form, f_ventas) values (7,'LAD000001','001','2026-12-21')" 2>/dev/null; then
+  fail "item entered twice in a note after upgrade"
+fi
 if db ${scratch} -e "insert into posicion_productos values ('I','101000001','',1,'BC7')" 2>/dev/null; then
   fail "item placed twice in one position after upgrade"
 fi

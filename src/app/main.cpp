@@ -3,6 +3,7 @@
 #include "common/screens/screen_registry.h"
 #include "customers/screens/register.h"
 #include "lab/screens/register.h"
+#include "production/screens/register.h"
 #include "products/screens/register.h"
 #include "startup/screens/application.h"
 #include "stock/screens/register.h"
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
         stock::registerScreens(screens);
         lab::registerScreens(screens);
         customers::registerScreens(screens);
+        production::registerScreens(screens);
     });
 }

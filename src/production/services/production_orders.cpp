@@ -107,6 +107,19 @@ bool setElementOrder(common::Session& s, const QString& code, const QString& for
     return true;
 }
 
+bool saveProcedure(common::Session& s, const QString& code, const QString& formula,
+                   const QString& text) {
+    Sql up("update ");
+    up << common::origin(s, QStringLiteral("prodvtas")) << " set observ_produc=" << sql::text(text)
+       << " where codi_prod=" << sql::text(code.trimmed()) << " and codi_form=" << sql::text(formula);
+    sql::Result r = s.db().run(up);
+    if (r.errorFlag()) {
+        s.ui().msgBox(QStringLiteral("Error:") + r.errorText());
+        return false;
+    }
+    return true;
+}
+
 QString orderDetail(const OrderDraft& d, const QDate& date, bool withNote) {
     QString t;
     auto line = [&](const QString& text) { t += text + kCrLf; };

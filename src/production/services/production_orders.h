@@ -55,6 +55,10 @@ QString elementLine(const OrderElement& e);
 bool setElementOrder(common::Session& s, const QString& code, const QString& formula,
                      const OrderElement& e, int order);
 
+// Keeps a product's production procedure in its row; "Error:" + the text on failure.
+bool saveProcedure(common::Session& s, const QString& code, const QString& formula,
+                   const QString& text);
+
 // What the creation form holds of an order.
 struct OrderDraft {
     QString code;

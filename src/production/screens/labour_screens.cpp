@@ -348,13 +348,9 @@ std::optional<WorkGroup> EDIT_GRUPO(console::Console& con, common::Session& s,
     const console::ScopedScreen keep(con);
     // The currencies beside the form.
     console::BOX(con, 13, 50, 25, 99, attr("w/b"));
-    sql::Result cur = s.db().run("select codigo_tab, nombre_tab from tablas where tipo_tabla='2' "
-                                 "order by codigo_tab");
-    for (int row = 14; !cur.errorFlag() && !cur.end() && row < 25; cur.skip(), ++row)
-        writeAt(con, row, 52,
-                  QString::number(cur.value(1).toInt()).rightJustified(5) + QLatin1Char(' ') +
-                      cur.value(2).trimmed(),
-                  attr("w/b"));
+    const QStringList currencies = currencyLines(s);
+    for (int i = 0; i < currencies.size() && 14 + i < 25; ++i)
+        writeAt(con, 14 + i, 52, currencies[i], attr("w/b"));
     const int top = 8, left = 22, bottom = 12, right = 92;
     console::BOX(con, top, left, bottom, right, attr("w/b"));
     title(con, top, left, right, adding ? QStringLiteral("<Agregar>") : QStringLiteral("<Modificar>"));

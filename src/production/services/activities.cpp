@@ -247,6 +247,16 @@ bool savePoints(common::Session& s, const QString& activity, const QString& spec
     return true;
 }
 
+QStringList currencyLines(common::Session& s) {
+    sql::Result r = s.db().run("select codigo_tab, nombre_tab from tablas where tipo_tabla='2' "
+                               "order by codigo_tab");
+    QStringList out;
+    for (; !r.errorFlag() && !r.end(); r.skip())
+        out << QString::number(r.value(1).toInt()).rightJustified(5) + QLatin1Char(' ') +
+                   r.value(2).trimmed();
+    return out;
+}
+
 bool saveWorkGroup(common::Session& s, const WorkGroup& g, bool isNew) {
     Sql q(isNew ? Sql("insert into tablas set tipo_tabla='4', codi_tabla='', codigo_tab=")
                 : Sql("update tablas set "));

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct WorkGroup {
     QString name;
     int currency = 0;
 };
+// The currencies a group may be paid in, as "code name" lines in code order (none after a
+// failure).
+QStringList currencyLines(common::Session& s);
 // Inserts or updates a group; an existing code on insert gives "Código ya existe".
 bool saveWorkGroup(common::Session& s, const WorkGroup& group, bool isNew);
 

@@ -932,9 +932,7 @@ CREATE TABLE primas (
   codi_grupo VARCHAR(3) NOT NULL DEFAULT '',
   puntaje INT NOT NULL DEFAULT 0,
   prima INT NOT NULL DEFAULT 0,
-  id_fila BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE,
-  PRIMARY KEY (id_fila),
-  KEY ix_primas_grupo (codi_grupo, puntaje)
+  PRIMARY KEY (codi_grupo, puntaje)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 -- difficulty grades of activities
@@ -942,7 +940,7 @@ CREATE TABLE grados_dificultad (
   cod_dificultad VARCHAR(2) NOT NULL DEFAULT '',
   des_dificultad VARCHAR(40) NOT NULL DEFAULT '',
   n_factor DECIMAL(10,4) NOT NULL DEFAULT 1,
-  observ VARCHAR(250) NOT NULL DEFAULT '',
+  observ TEXT NOT NULL DEFAULT '',
   PRIMARY KEY (cod_dificultad)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 

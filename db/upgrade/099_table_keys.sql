@@ -2,7 +2,8 @@
 -- servers of a cluster needs one to find a row on the other nodes:
 --   1. the tables whose rows already have a natural unique key (balances, exchange rates, the
 --      code table, consumption settings, transfer lines, inventory lines, positions and their
---      remarks, customers' product codes, ignored payments) get that key as their primary key;
+--      remarks, customers' product codes, ignored payments, bonus steps) get that key as their
+--      primary key;
 --   2. every other table without one gets an invisible counter column, id_fila, as its primary
 --      key. Invisible columns are left out of "select *" and of "insert ... values (...)"
 --      without a column list, so the programs that read and write these tables that way see
@@ -32,7 +33,8 @@ BEGIN NOT ATOMIC
         ('posicion_productos', 'uk_posicion_productos'),
         ('cliente_codi_prd', 'uk_cliente_codi_prd'), ('trfbodi', 'uk_trfbodi_item'),
         ('invent_itm', 'uk_invent_itm'),
-        ('ctacte_cli_pag_ignorar', 'uk_ctacte_cli_pag_ignorar'))
+        ('ctacte_cli_pag_ignorar', 'uk_ctacte_cli_pag_ignorar'),
+        ('primas', 'uk_primas_puntaje'))
       AND NOT EXISTS (SELECT 1 FROM information_schema.table_constraints c
                       WHERE c.table_schema = s.table_schema AND c.table_name = s.table_name
                         AND c.constraint_type = 'PRIMARY KEY')

@@ -4,6 +4,7 @@
 #include "customers/screens/register.h"
 #include "production/screens/register.h"
 #include "lab/screens/register.h"
+#include "production/screens/register.h"
 #include "products/screens/register.h"
 #include "startup/screens/application.h"
 #include "stock/screens/register.h"

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "common/screens/screen_registry.h"
+namespace common {
+class ScreenRegistry;
+}
 
 namespace production {
 
-// Registers the production screens under their entries.
+// Registers the production screens: order notes, production orders, activities, work groups
+// and difficulty grades.
 void registerScreens(common::ScreenRegistry& screens);
 
 } // namespace production

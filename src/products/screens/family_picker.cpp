@@ -37,7 +37,7 @@ std::vector<FamilyHeading> subfamilies(common::Session& s, const QString& family
 }
 
 std::optional<FamilyChoice> pickFamily(console::Console& con, common::Session& s, int left,
-                                       const CodeLengths& l) {
+                                       const CodeLengths& l, bool activities) {
     const int right = con.cols() - 1;
     const console::ScopedScreen keep(con, kTop, left, kBottom, right);
     const console::Attr frame = attr("w/b");
@@ -53,7 +53,7 @@ std::optional<FamilyChoice> pickFamily(console::Console& con, common::Session& s
 
     con.write(kTop + 10, left + 3, QStringLiteral("Buscando familias de productos"), attr("+w/b"));
     console::MOLINO(con, kTop + 10, left + 34, attr("+w/b"));
-    const std::vector<FamilyHeading> families = familyHeadings(s, l);
+    const std::vector<FamilyHeading> families = familyHeadings(s, l, activities);
     con.clear(kTop + 3, left + 1, kBottom - 3, right - 1, frame);
 
     std::vector<Line> lines;
@@ -100,16 +100,17 @@ std::optional<FamilyChoice> pickFamily(console::Console& con, common::Session& s
 
 } // namespace
 
-std::optional<FamilyChoice> ARRFAMILIA(console::Console& con, common::Session& s, int left) {
+std::optional<FamilyChoice> ARRFAMILIA(console::Console& con, common::Session& s, int left,
+                                       bool activities) {
     const auto lengths = codeLengths(s);
     if (!lengths) return std::nullopt;
-    return pickFamily(con, s, left, *lengths);
+    return pickFamily(con, s, left, *lengths, activities);
 }
 
-QString GENCODIGO(console::Console& con, common::Session& s) {
+QString GENCODIGO(console::Console& con, common::Session& s, bool activities) {
     const auto lengths = codeLengths(s);
     if (!lengths) return QString();
-    const auto choice = pickFamily(con, s, 40, *lengths);
+    const auto choice = pickFamily(con, s, 40, *lengths, activities);
     if (!choice) return QString();
     const QString code = nextInputCode(s, choice->family + choice->subfamily, *lengths);
     if (code.isEmpty()) common::showFailure(s, common::Shown::OnScreen);

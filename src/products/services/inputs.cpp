@@ -42,12 +42,15 @@ QString zeros(int count) {
 
 } // namespace
 
-std::vector<FamilyHeading> familyHeadings(common::Session& s, const CodeLengths& l) {
+std::vector<FamilyHeading> familyHeadings(common::Session& s, const CodeLengths& l,
+                                          bool activities) {
     const auto rows = sql::SQL_SELECTARR(
         s, Sql("select codi_prod, desc_prod from ")
                << common::origin(s, QStringLiteral("prodcmp")) << " where codi_prod like "
                << sql::text(QLatin1Char('%') + zeros(l.subfamily + l.serial))
-               << " and substring(codi_prod,1,1)<>'9' order by codi_prod");
+               << (activities ? Sql(" and substring(codi_prod,1,1)='9'")
+                              : Sql(" and substring(codi_prod,1,1)<>'9'"))
+               << " order by codi_prod");
     std::vector<FamilyHeading> out;
     for (const auto& row : rows)
         out.push_back({row.at(0).trimmed().left(l.family), row.at(1).trimmed()});

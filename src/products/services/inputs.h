@@ -31,9 +31,11 @@ struct FamilyHeading {
     QString code;
     QString description;
 };
-// The families: the inputs whose code is a family followed by zeros (families starting with 9
-// left out), in code order. After a failure (shown) none.
-std::vector<FamilyHeading> familyHeadings(common::Session& s, const CodeLengths& lengths);
+// The families: the inputs whose code is a family followed by zeros, in code order: those of the
+// inputs proper, or with activities only the activity families (codes starting with 9). After a
+// failure (shown) none.
+std::vector<FamilyHeading> familyHeadings(common::Session& s, const CodeLengths& lengths,
+                                          bool activities = false);
 // The subfamilies of a family: its inputs whose code is a subfamily followed by zeros.
 std::vector<FamilyHeading> subfamilyHeadings(common::Session& s, const QString& family,
                                              const CodeLengths& lengths);

@@ -309,6 +309,37 @@ TEST_F(Batches, OfTwoApprovalsAtOnceOneWins) {
     EXPECT_TRUE(stock::checkLedger(*session).empty());
 }
 
+// Two approvals of one input from two warehouses at once both take the next code: the one that
+// finds it taken moves on to the one after.
+TEST_F(Batches, ATakenNewCodeIsRetriedWithTheNextOne) {
+    setStock(51, QStringLiteral("I"), QStringLiteral("I1"), QString(), 1000);
+    const qint64 first = newCandidate(100), second = newCandidate(100);
+    std::atomic<int> approved{0};
+    std::vector<std::thread> users;
+    for (int u = 0; u < 2; ++u) {
+        users.emplace_back([&, u] {
+            testsupport::RecordingUi userUi;
+            core::ManualClock userClock;
+            common::Session user(testsupport::testSettings(), userUi, userClock);
+            user.setConnection(newConnection());
+            user.user.codEmpresa = session->user.codEmpresa;
+            user.user.codUsuario = QStringLiteral("user%1").arg(u);
+            Approval a = approval(u == 0 ? first : second);
+            a.origin = 50 + u;
+            a.destination = 51 - u;
+            a.lotDate = QDate(2012, 3, 5 + u);
+            if (approveCandidate(user, a).outcome == ApprovalOutcome::Approved) ++approved;
+        });
+    }
+    for (auto& t : users)
+        t.join();
+    EXPECT_EQ(approved, 2);
+    EXPECT_EQ(column("select group_concat(codi_form order by codi_form) from prodvtas where "
+                     "codi_lote<>''"),
+              QStringLiteral("007,008"));
+    EXPECT_TRUE(stock::checkLedger(*session).empty());
+}
+
 TEST_F(Batches, DecisionsAndEditsNeedAPendingCandidate) {
     const qint64 number = newCandidate(500);
     const std::optional<SeriesSheet> sheet = readSeries(*session, number);

@@ -2,6 +2,7 @@
 
 #include "common/console/console.h"
 #include "common/screens/entries.h"
+#include "lab/screens/batch_windows.h"
 #include "lab/screens/config_screen.h"
 #include "lab/screens/records_screen.h"
 
@@ -30,6 +31,8 @@ void registerScreens(common::ScreenRegistry& screens) {
                    const QString& recordType) {
                     ORVAN_ENSAYOS_DETALLES(con, s, type, code, formula, test, recordType);
                 });
+    // The laboratory menu and the Aplicaciones window both open the batches by this name.
+    screens.add(entries::PROCESOLOTES, [](console::Console&, common::Session& s) { PROCESOLOTES(s); });
 }
 
 } // namespace lab

@@ -260,15 +260,22 @@ QString MSGROBOT(const QString& login) {
 }
 
 bool HISTORIALPEDIDO(common::Session& s, int note, const QString& title, const QString& body) {
-    QString stored = body;
-    stored.replace(QLatin1String("//"), QLatin1String(" "));
-    stored.replace(QLatin1Char('\''), QLatin1Char(' '));
-    stored.replace(QLatin1Char('"'), QLatin1Char(' '));
-    return sql::EJECUTA_SQL(
-        s, Sql("update pedidoc set historial=concat(historial,'<br>','<hr>','<br>',"
-               "date_format(curdate(),'%d/%m/%Y'),'  ',curtime(),' ',")
-               << sql::text(s.user.codUsuario) << ",' '," << sql::text(esc(title))
-               << ",'<br>'," << sql::text(stored) << ") where n_pedido=" << note);
+    return HISTORIALPEDIDO(s, note, {{title, body}});
+}
+
+bool HISTORIALPEDIDO(common::Session& s, int note, const std::vector<HistoryEntry>& entries) {
+    if (entries.empty()) return true;
+    Sql q("update pedidoc set historial=concat(historial");
+    for (const HistoryEntry& e : entries) {
+        QString stored = e.body;
+        stored.replace(QLatin1String("//"), QLatin1String(" "));
+        stored.replace(QLatin1Char('\''), QLatin1Char(' '));
+        stored.replace(QLatin1Char('"'), QLatin1Char(' '));
+        q << ",'<br>','<hr>','<br>',date_format(curdate(),'%d/%m/%Y'),'  ',curtime(),' ',"
+          << sql::text(s.user.codUsuario) << ",' '," << sql::text(esc(e.title)) << ",'<br>',"
+          << sql::text(stored);
+    }
+    return sql::EJECUTA_SQL(s, q << ") where n_pedido=" << note);
 }
 
 NoticeResult MAILPEDIDO(common::Session& s, const OrderNote& note) {
@@ -367,19 +374,38 @@ NoticeResult MAILCUMPLIDO(common::Session& s, const OrderNote& note, const QStri
 
 NoticeResult MAILRENEGO(common::Session& s, const OrderNote& note, const QString& flag,
                         const QDate& when) {
-    const QString body =
-        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"
-                       "<html><head><title>Mensaje</title></head><body>") +
-        QStringLiteral("Se comunica a Ud. que se solicita renegociar fecha de entrega.<br>") +
-        kBr + header(note, false) + kBr + userName(s) +
-        QStringLiteral(" solicita fecha de entrega => <Font Color=red><B>") + date(when) +
-        QStringLiteral("</B></font> para el Sgte. item:") + kBr + currentItemTable(note) + kBr +
-        OBSERVACIONES(s) +
-        QStringLiteral("Nota: <font color='red'>Esta solicitud estará pendiente hasta que se "
-                       "acepte o se anule.</font>") +
-        kBr + kBr + MSGROBOT(s.user.codUsuario) + QStringLiteral("</body></html>");
+    const std::vector<NoticeResult> results = MAILRENEGO(s, note, flag, {{note.current, when}});
+    return results.front();
+}
+
+std::vector<NoticeResult> MAILRENEGO(common::Session& s, const OrderNote& note,
+                                     const QString& flag,
+                                     const std::vector<std::pair<int, QDate>>& items) {
+    std::vector<NoticeResult> results;
+    if (items.empty()) return results;
     const QString subject = QStringLiteral("Renegociar Fecha de entrega");
-    return sendAndKeep(s, note, {flag}, subject, subject, body);
+    const QString user = userName(s);
+    const auto recipients = BUSCAMAIL(s, {flag});
+    std::vector<HistoryEntry> entries;
+    OrderNote one = note;
+    for (const auto& [index, when] : items) {
+        one.current = index;
+        const QString body =
+            QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"
+                           "<html><head><title>Mensaje</title></head><body>") +
+            QStringLiteral("Se comunica a Ud. que se solicita renegociar fecha de entrega.<br>") +
+            kBr + header(one, false) + kBr + user +
+            QStringLiteral(" solicita fecha de entrega => <Font Color=red><B>") + date(when) +
+            QStringLiteral("</B></font> para el Sgte. item:") + kBr + currentItemTable(one) +
+            kBr + OBSERVACIONES(s) +
+            QStringLiteral("Nota: <font color='red'>Esta solicitud estará pendiente hasta que "
+                           "se acepte o se anule.</font>") +
+            kBr + kBr + MSGROBOT(s.user.codUsuario) + QStringLiteral("</body></html>");
+        results.push_back(send(s, recipients, subject, body));
+        entries.push_back({subject, body});
+    }
+    HISTORIALPEDIDO(s, note.number, entries);
+    return results;
 }
 
 NoticeResult MAILACEPTARENEGO(common::Session& s, const OrderNote& note, const QString& flag,

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The mail notices of production and stock events. A notice goes to the active users who
@@ -66,6 +67,12 @@ QString MSGROBOT(const QString& login);
 // an order note in one statement. The body's apostrophes, double quotes and double slashes become
 // blanks in the stored entry.
 bool HISTORIALPEDIDO(common::Session& s, int note, const QString& title, const QString& body);
+// Several entries appended in the same one statement, in the order given.
+struct HistoryEntry {
+    QString title;
+    QString body;
+};
+bool HISTORIALPEDIDO(common::Session& s, int note, const std::vector<HistoryEntry>& entries);
 
 // An order note as its screen holds it.
 struct NoteItem {
@@ -98,6 +105,11 @@ NoticeResult MAILCUMPLIDO(common::Session& s, const OrderNote& note,
 // Renegotiation of the current item's date, to the holders of the flag given.
 NoticeResult MAILRENEGO(common::Session& s, const OrderNote& note, const QString& flag,
                         const QDate& date);
+// The same for several items of one note, given as (item index, date): a mail for each, with the
+// sender's name, the recipients and the history entries read and written once for all.
+std::vector<NoticeResult> MAILRENEGO(common::Session& s, const OrderNote& note,
+                                     const QString& flag,
+                                     const std::vector<std::pair<int, QDate>>& items);
 NoticeResult MAILACEPTARENEGO(common::Session& s, const OrderNote& note, const QString& flag,
                               const QDate& date);
 NoticeResult MAILANULARENEGO(common::Session& s, const OrderNote& note, const QString& flag,

@@ -207,13 +207,17 @@ Outcome sendProductionDates(common::Session& s, OpenNote& note) {
                        before.items.end());
     announced(s, MAILFECHAS(s, noticeNote(before)));
     reloadItems(s, note);
+    // One renegotiation request per late item, sent together.
+    std::vector<std::pair<int, QDate>> requests;
     for (int row : late) {
         const auto it = std::find_if(note.items.begin(), note.items.end(),
                                      [row](const NoteItemRow& i) { return i.row == row; });
-        if (it == note.items.end()) continue;
-        announced(s, MAILRENEGO(s, noticeNote(note, static_cast<int>(it - note.items.begin())),
-                                perm::acc_add_notas_pedidos, it->productionDate));
+        if (it != note.items.end())
+            requests.emplace_back(static_cast<int>(it - note.items.begin()), it->productionDate);
     }
+    for (const NoticeResult result :
+         MAILRENEGO(s, noticeNote(note), perm::acc_add_notas_pedidos, requests))
+        announced(s, result);
     return Outcome::Done;
 }
 

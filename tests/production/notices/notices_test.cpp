@@ -189,6 +189,32 @@ TEST_F(Notices, ObservationsArriveEscapedAndTheHistoryGrowsByOneEntry) {
     EXPECT_EQ(h.count(QStringLiteral("<hr>")), 2);
 }
 
+// Requests for several items go out as one mail per item, each naming its own item and date,
+// and land in the history as one entry each, in order.
+TEST_F(Notices, RenegotiationsOfSeveralItemsAreOneMailAndOneHistoryEntryEach) {
+    const std::vector<NoticeResult> results =
+        MAILRENEGO(*session, note(), QStringLiteral("acc_enviar_fechas_prod"),
+                   {{1, QDate(2027, 2, 1)}, {0, QDate(2027, 1, 5)}});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], NoticeResult::Sent);
+    EXPECT_EQ(results[1], NoticeResult::Sent);
+    const auto messages = server->takeMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    const QString first = html(messages[0]);
+    const QString second = html(messages[1]);
+    EXPECT_TRUE(first.contains(QStringLiteral("Mortero")) && first.contains(QStringLiteral("01/02/2027")))
+        << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("Ladrillo")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Ladrillo")) && second.contains(QStringLiteral("05/01/2027")))
+        << second.toStdString();
+    const QString h = history();
+    EXPECT_EQ(h.count(QStringLiteral("<hr>")), 2);
+    EXPECT_LT(h.indexOf(QStringLiteral("01/02/2027")), h.indexOf(QStringLiteral("05/01/2027")));
+    const std::vector<std::pair<int, QDate>> none;
+    EXPECT_TRUE(MAILRENEGO(*session, note(), QStringLiteral("acc_enviar_fechas_prod"), none).empty());
+    EXPECT_EQ(history().count(QStringLiteral("<hr>")), 2);
+}
+
 // Nobody to tell is not a failure of the mail server, and a transfer without delivered
 // assignments has nothing to announce.
 TEST_F(Notices, NothingToSendIsToldApartFromAFailure) {

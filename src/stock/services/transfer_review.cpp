@@ -151,6 +151,12 @@ bool setAcceptedQuantity(common::Session& s, int number, const Item& item, doubl
     return saved;
 }
 
+bool keepsPositions(common::Session& s, int warehouse) {
+    sql::Result r =
+        s.db().run(Sql("select l_posiciones from bodegas where numero_bod=") << warehouse);
+    return !r.errorFlag() && r.value(1).toBool();
+}
+
 ReviewOutcome rejectByQuality(common::Session& s, int number, const std::vector<Item>& marked) {
     ReviewOutcome out;
     const auto h = headerIn(s, number, "5");

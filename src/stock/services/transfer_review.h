@@ -24,6 +24,9 @@ inline constexpr char kQualityPermission[] = "acc_add_ensayos";
 // The accepted quantity of a line (0 to the quantity sent), while the transfer waits in "4" for
 // the destination. False (after its message) when out of range, refused or no longer in "4".
 bool setAcceptedQuantity(common::Session& s, int number, const Item& item, double accepted);
+// Whether the warehouse records where its goods lie (after an accepted quantity, the item's
+// positions there are asked for).
+bool keepsPositions(common::Session& s, int warehouse);
 
 struct ReviewOutcome {
     bool done = false;

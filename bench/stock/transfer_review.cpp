@@ -1,10 +1,10 @@
 // Transfer acceptance over a slow link (20 ms round trip): statements sent and time to accept a
 // 300-line transfer of which 150 lines are accepted in part, for the unit of work alone and for
 // the whole key (reads, order-note control, the unit and the notices after it).
+#include "stock/services/transfer_review.h"
 #include "common/core/clock.h"
 #include "common/core/settings.h"
 #include "common/sql/statements.h"
-#include "stock/services/transfer_review.h"
 #include "support/bench_support.h"
 
 #include <QCoreApplication>

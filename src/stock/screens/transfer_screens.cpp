@@ -15,9 +15,9 @@
 #include "common/services/lookups.h"
 #include "common/services/permissions.h"
 #include "common/window/dialogs.h"
+#include "stock/screens/position_windows.h"
 #include "stock/screens/stock_panel.h"
 #include "stock/screens/transfer_windows.h"
-#include "stock/screens/position_windows.h"
 #include "stock/services/transfer_assignments.h"
 #include "stock/services/transfer_review.h"
 

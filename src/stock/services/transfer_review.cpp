@@ -123,12 +123,12 @@ bool setAcceptedQuantity(common::Session& s, int number, const Item& item, doubl
     const bool saved = sql::inTransaction(s.db(), [&] {
         stale = outOfRange = false;
         // The line, only while its transfer still waits for the destination.
-        sql::Result r = s.db().run(
-            Sql("select i.cantidad from trfbodi i inner join trfbodc c on c.n_transfer="
-                "i.n_transfer and c.c_estado='4' where i.n_transfer=")
-            << number << " and i.tipo_prd=" << sql::text(item.typeCode())
-            << " and i.codi_prod=" << sql::text(item.storedCode())
-            << " and i.codi_form=" << sql::text(item.storedFormula()) << " for update");
+        sql::Result r =
+            s.db().run(Sql("select i.cantidad from trfbodi i inner join trfbodc c on c.n_transfer="
+                           "i.n_transfer and c.c_estado='4' where i.n_transfer=")
+                       << number << " and i.tipo_prd=" << sql::text(item.typeCode())
+                       << " and i.codi_prod=" << sql::text(item.storedCode())
+                       << " and i.codi_form=" << sql::text(item.storedFormula()) << " for update");
         if (r.errorFlag()) return false;
         if (r.rowCount() != 1) {
             stale = true;
@@ -173,8 +173,8 @@ ReviewOutcome rejectByQuality(common::Session& s, int number, const std::vector<
     const bool saved = sql::inTransaction(s.db(), [&] {
         stale = false;
         Sql up("update trfbodc set c_estado='6', ");
-        up << logAssignment(s, QStringLiteral("Control de calidad rechaza transferencia\r\n") +
-                                   reason)
+        up << logAssignment(s,
+                            QStringLiteral("Control de calidad rechaza transferencia\r\n") + reason)
            << " where n_transfer=" << number << " and c_estado='5'";
         if (!run(s, up)) return false;
         if (s.db().affectedRows() != 1) {
@@ -244,8 +244,9 @@ ReviewOutcome acceptByQuality(common::Session& s, int number, const std::vector<
         out.remainder = fresh;
         Sql lines2("insert into trfbodi (n_transfer, tipo_prd, codi_prod, codi_form, cantidad, "
                    "recibido) select ");
-        lines2 << fresh << ", i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad, 0 from trfbodi i "
-                           "where i.n_transfer="
+        lines2 << fresh
+               << ", i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad, 0 from trfbodi i "
+                  "where i.n_transfer="
                << number << " and " << unmarked;
         Sql drop("delete i from trfbodi i where i.n_transfer=");
         drop << number << " and " << unmarked;
@@ -285,8 +286,8 @@ ReviewOutcome rejectAtDestination(common::Session& s, int number) {
     Sql up("update trfbodc set c_estado='7', ");
     up << logAssignment(s, QStringLiteral("Bodega de destino rechaza transferencia\r\n") + reason)
        << " where n_transfer=" << number
-       << " and c_estado='4' and not exists (select 1 from trfbodi i where i.n_transfer="
-       << number << " and i.recibido<>0)";
+       << " and c_estado='4' and not exists (select 1 from trfbodi i where i.n_transfer=" << number
+       << " and i.recibido<>0)";
     if (!run(s, up)) {
         showServerError(s);
         return out;
@@ -332,8 +333,8 @@ AcceptResult acceptReceived(common::Session& s, const TransferHeader& h, const Q
         std::vector<StockChange> changes;
         bool partial = false;
         for (; !r.end(); r.skip()) {
-            const auto item = Item::fromStored(r.value(1).toString(), r.value(2).trimmed(),
-                                               r.value(3).trimmed());
+            const auto item =
+                Item::fromStored(r.value(1).toString(), r.value(2).trimmed(), r.value(3).trimmed());
             if (!item) continue;
             const double sent = r.value(4).toDouble();
             const double accepted = r.value(5).toDouble();
@@ -473,6 +474,9 @@ AcceptOutcome acceptTransfer(common::Session& s, int number,
         return out;
     }
     case Status::Failed:
+        // Nothing of the acceptance stayed: the transfer still waits in "4".
+        s.ui().msgBox(
+            QStringLiteral("ERROR: No se puede registrar transferencia como 'CONFIRMADA'"));
         showServerError(s);
         return out;
     case Status::Accepted:
@@ -536,8 +540,9 @@ int duplicateTransfer(common::Session& s, int number) {
         if (fresh == 0) return false;
         Sql copy("insert into trfbodi (n_transfer, tipo_prd, codi_prod, codi_form, cantidad, "
                  "recibido) select ");
-        copy << fresh << ", tipo_prd, codi_prod, codi_form, cantidad, 0 from trfbodi "
-                         "where n_transfer="
+        copy << fresh
+             << ", tipo_prd, codi_prod, codi_form, cantidad, 0 from trfbodi "
+                "where n_transfer="
              << number;
         return run(s, copy) && moveAssignments(s, number, fresh, Sql("true"));
     });

@@ -44,7 +44,8 @@ protected:
 
     double number(const Sql& q) { return db().run(q).value(1).toDouble(); }
     QString state(int n) {
-        return db().run(Sql("select c_estado from trfbodc where n_transfer=") << n)
+        return db()
+            .run(Sql("select c_estado from trfbodc where n_transfer=") << n)
             .value(1)
             .toString();
     }
@@ -103,7 +104,8 @@ TEST_F(TransferReviewScreens, QualityControlMarksALineWithSpaceAndPassesIt) {
     // The first line marked, the second marked and cleared again.
     script.type(u"{Enter}{Space}{Down}{Space}{Space}");
     script.check([&] {
-        EXPECT_TRUE(con.text(13, 0, 99).contains(QStringLiteral(" OK "))) << con.text(13, 0, 99).toStdString();
+        EXPECT_TRUE(con.text(13, 0, 99).contains(QStringLiteral(" OK ")))
+            << con.text(13, 0, 99).toStdString();
         EXPECT_FALSE(con.text(14, 0, 99).contains(QStringLiteral(" OK ")));
         ui.answers = {true};
         ui.typed = {QStringLiteral("color")};
@@ -111,9 +113,9 @@ TEST_F(TransferReviewScreens, QualityControlMarksALineWithSpaceAndPassesIt) {
     script.type(u"{F8}");
     script.check([&] {
         EXPECT_EQ(state(n), QStringLiteral("4"));
-        EXPECT_EQ(number(Sql("select count(*) from trfbodi where codi_form='001' and n_transfer=")
-                         << n),
-                  1);
+        EXPECT_EQ(
+            number(Sql("select count(*) from trfbodi where codi_form='001' and n_transfer=") << n),
+            1);
         EXPECT_EQ(number(Sql("select count(*) from trfbodi i inner join trfbodc c on "
                              "c.n_transfer=i.n_transfer where c.c_estado='6' and "
                              "i.codi_form='002' and c.n_transfer>")

@@ -58,7 +58,9 @@ protected:
     }
     double number(const Sql& q) { return db().run(q).value(1).toDouble(); }
     QString text(const Sql& q) { return db().run(q).value(1).toString().trimmed(); }
-    QString state(int n) { return text(Sql("select c_estado from trfbodc where n_transfer=") << n); }
+    QString state(int n) {
+        return text(Sql("select c_estado from trfbodc where n_transfer=") << n);
+    }
     QString log(int n) { return text(Sql("select log from trfbodc where n_transfer=") << n); }
     // The transfer's lines as "code/formula sent/accepted", in order.
     QStringList lines(int n) {
@@ -112,8 +114,8 @@ protected:
         return h.number;
     }
     int remainderOf(int n) {
-        return static_cast<int>(number(Sql("select max(n_transfer) from trfbodc where n_transfer>")
-                                       << n));
+        return static_cast<int>(
+            number(Sql("select max(n_transfer) from trfbodc where n_transfer>") << n));
     }
 
     const Item arcilla = Item::input(QStringLiteral("101000001"));
@@ -142,9 +144,8 @@ TEST_F(TransferReview, TheDestinationAcceptsAllOrPartOfALine) {
         EXPECT_EQ(state(n), QStringLiteral("2"));
         EXPECT_EQ(lines(n), QStringList{QStringLiteral("LAD000001/001 %1/%1").arg(c.accepted)});
         EXPECT_EQ(STOCK(*session, 1, ladrillo1), before - c.accepted);
-        EXPECT_EQ(number(Sql("select count(*) from mov_stock where tipo_doc='6' and nume_doc=")
-                         << n),
-                  2);
+        EXPECT_EQ(
+            number(Sql("select count(*) from mov_stock where tipo_doc='6' and nume_doc=") << n), 2);
         EXPECT_EQ(number(Sql("select sum(cantidad) from mov_stock where tipo_doc='6' and "
                              "numero_bod=4 and bodega_rel=1 and nume_doc=")
                          << n),
@@ -252,8 +253,8 @@ TEST_F(TransferReview, QualityControlPassesTheMarkedLinesAndSplitsOffTheRest) {
     EXPECT_EQ(state(copy), QStringLiteral("1"));
     EXPECT_EQ(lines(copy), QStringList{QStringLiteral("LAD000001/001 10/0")});
     EXPECT_EQ(assignments(copy), QStringList{QStringLiteral("10 10 1")});
-    EXPECT_TRUE(log(copy).contains(
-        QStringLiteral("COPIA DE RECHAZADA C.C. Nº %1").arg(out.remainder)));
+    EXPECT_TRUE(
+        log(copy).contains(QStringLiteral("COPIA DE RECHAZADA C.C. Nº %1").arg(out.remainder)));
     EXPECT_EQ(number("select count(*) from mov_stock where tipo_doc='6'"), 0);
 }
 
@@ -266,13 +267,13 @@ TEST_F(TransferReview, AnOriginShortOfStockMovesNothing) {
     const AcceptOutcome out = acceptTransfer(*session, n);
     EXPECT_FALSE(out.accepted);
     EXPECT_EQ(state(n), QStringLiteral("4"));
-    EXPECT_EQ(out.shortage,
-              QStringList{QStringLiteral("P-LAD000001 002 ") +
-                          QStringLiteral("LADRILLO ROJO").leftJustified(50) +
-                          QStringLiteral(" %1 %2")
-                              .arg(QStringLiteral("5,00"), 13)
-                              .arg(QStringLiteral("10,00"), 13)});
-    EXPECT_TRUE(log(n).contains(QStringLiteral("ERROR: No se puede actualizar por falta de Stock")));
+    EXPECT_EQ(out.shortage, QStringList{QStringLiteral("P-LAD000001 002 ") +
+                                        QStringLiteral("LADRILLO ROJO").leftJustified(50) +
+                                        QStringLiteral(" %1 %2")
+                                            .arg(QStringLiteral("5,00"), 13)
+                                            .arg(QStringLiteral("10,00"), 13)});
+    EXPECT_TRUE(
+        log(n).contains(QStringLiteral("ERROR: No se puede actualizar por falta de Stock")));
     EXPECT_EQ(number("select count(*) from mov_stock where tipo_doc='6'"), 0);
     EXPECT_EQ(STOCK(*session, 1, ladrillo1), 500);
     EXPECT_EQ(number("select count(*) from trfbodc"), 1);

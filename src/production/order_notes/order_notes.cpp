@@ -127,14 +127,21 @@ std::vector<NoteItemRow> loadNoteItems(common::Session& s, int note, bool* ok) {
     return items;
 }
 
-std::optional<bool> completeNote(common::Session& s, int note) {
-    Sql q("update pedidoc set c_estado='5' where n_pedido=");
-    q << note << " and c_estado not in ('1','5') and not exists (select 1 from pedidoi where "
-              << "pedidoi.n_pedido=" << note
-              << " and pedidoi.ent_produc<pedidoi.solicitado and pedidoi.suspendido=0)";
+std::optional<int> completeNotes(common::Session& s, const Sql& notes) {
+    Sql q("update pedidoc set c_estado='5' where n_pedido in (");
+    q << notes
+      << ") and c_estado not in ('1','5') and not exists (select 1 from pedidoi where "
+         "pedidoi.n_pedido=pedidoc.n_pedido and pedidoi.ent_produc<pedidoi.solicitado and "
+         "pedidoi.suspendido=0)";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) return std::nullopt;
-    return s.db().affectedRows() > 0;
+    return static_cast<int>(s.db().affectedRows());
+}
+
+std::optional<bool> completeNote(common::Session& s, int note) {
+    const std::optional<int> done = completeNotes(s, Sql() << note);
+    if (!done) return std::nullopt;
+    return *done > 0;
 }
 
 bool PEDIDO_COMPLETO(common::Session& s, int note, bool showMessage) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/sql/session.h"
+#include "common/sql/sql.h"
 
 #include <QDate>
 #include <QString>
@@ -80,6 +81,9 @@ std::vector<NoteItemRow> loadNoteItems(common::Session& s, int note, bool* ok = 
 // asked. True when it did; false when something is still pending; nothing on a server error.
 // For callers inside their own unit of work: it shows nothing.
 std::optional<bool> completeNote(common::Session& s, int note);
+// The same check over the notes a subquery (or a list of numbers) names, in one statement: how
+// many notes it completed.
+std::optional<int> completeNotes(common::Session& s, const sql::Sql& notes);
 
 // PEDIDO_COMPLETO: the completion check with its messages: on a server error the alert "Error: No
 // se puede registrar pedido como completo", and with showMessage "ATENCION: El sistema registrará

@@ -440,7 +440,7 @@ private:
         if (!item) return;
         for (const ItemPosition& p : itemPositions(m_s, *item))
             m_positions->addRow({p.warehouse, p.warehouseName, p.position});
-        for (const WarehouseBalance& b : itemWarehouses(m_s, *item)) {
+        for (const ItemWarehouseBalance& b : itemWarehouses(m_s, *item)) {
             const int at = m_stockGrid->addRow({b.warehouse, b.name, b.stock});
             if (b.warehouse == filterWarehouse()) m_stockGrid->setRowColours(at, Qt::blue);
         }

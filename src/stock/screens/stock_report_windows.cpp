@@ -287,8 +287,8 @@ private:
         }
         if (const std::optional<Item> item = selectedItem()) {
             const int filter = m_warehouse->currentData().toInt();
-            const std::vector<WarehouseBalance> balances = itemWarehouses(m_s, *item);
-            for (const WarehouseBalance& b : balances) {
+            const std::vector<ItemWarehouseBalance> balances = itemWarehouses(m_s, *item);
+            for (const ItemWarehouseBalance& b : balances) {
                 const int at = m_balances->addRow({b.warehouse, b.name, b.stock});
                 if (b.stock != 0) m_balances->setCellColours(at, 2, QColor(), Qt::white);
                 if (b.warehouse == filter) m_balances->setCellColours(at, 1, QColor(), Qt::yellow);

@@ -15,9 +15,11 @@
 #include "common/services/lookups.h"
 #include "common/services/permissions.h"
 #include "common/window/dialogs.h"
+#include "stock/screens/position_windows.h"
 #include "stock/screens/stock_panel.h"
 #include "stock/screens/transfer_windows.h"
 #include "stock/services/transfer_assignments.h"
+#include "stock/services/transfer_review.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +127,11 @@ private:
     void lineForm(bool adding);
     // True when the transfer was closed and sent.
     bool close();
+    // The review keys; true when the screen is to be left.
+    bool review(int k);
+    void acceptedQuantity();
+    std::vector<Item> marked();
+    Item currentItem() const;
 
     console::Console& m_con;
     common::Session& m_s;
@@ -217,8 +224,88 @@ void LineScreen::run() {
             legend();
         } else if (k == key::F10) {
             showPdf(m_s, m_h.number);
+        } else if (!m_editable && review(k)) {
+            break;
         }
     }
+}
+
+Item LineScreen::currentItem() const {
+    return Item::fromStored(m_items.text(kType), m_items.text(kCode), m_items.text(kFormula))
+        .value_or(Item{});
+}
+
+std::vector<Item> LineScreen::marked() {
+    std::vector<Item> out;
+    const int at = m_items.recNo();
+    for (m_items.goTop(); !m_items.eof(); m_items.skip())
+        if (m_items.logical(kConforms)) out.push_back(currentItem());
+    m_items.goTo(at);
+    return out;
+}
+
+bool LineScreen::review(int k) {
+    // Every key acts on the state the server holds now.
+    const auto now = readTransfer(m_s, m_h.number);
+    if (!now) return false;
+    m_h = *now;
+    const QString& st = m_h.state;
+    const bool current = !m_list.isEmpty();
+    if (k == key::Space && st == QLatin1String("5") && current) {
+        if (!common::SISTEMA_PERMITE(m_s, QString::fromLatin1(kQualityPermission))) return false;
+        m_items.replace(kConforms, !m_items.logical(kConforms));
+        m_list.refreshCurrent();
+    } else if (k == key::Enter && st == QLatin1String("4") && current) {
+        acceptedQuantity();
+    } else if (k == key::F4 && st == QLatin1String("5")) {
+        return rejectByQuality(m_s, m_h.number, marked()).done;
+    } else if (k == key::F4 && st == QLatin1String("4")) {
+        return rejectAtDestination(m_s, m_h.number).done;
+    } else if (k == key::F8 && st == QLatin1String("5")) {
+        return acceptByQuality(m_s, m_h.number, marked()).done;
+    } else if (k == key::F8 && st == QLatin1String("4") && current &&
+               m_items.number(kQuantity) != 0) {
+        const AcceptOutcome out =
+            acceptTransfer(m_s, m_h.number, [this] { return overrideCredentials(m_con); });
+        legend();
+        return out.accepted;
+    } else if (k == key::F6 && st == QLatin1String("7")) {
+        return backToEditing(m_s, m_h.number);
+    } else if (k == key::F7 && st == QLatin1String("6")) {
+        return duplicateTransfer(m_s, m_h.number) != 0;
+    } else if (k == key::ctrlF(8) && st == QLatin1String("2")) {
+        resendNotices(m_s, m_h.number);
+    }
+    return false;
+}
+
+void LineScreen::acceptedQuantity() {
+    if (!common::SISTEMA_PERMITE_BOD(m_s, QString::fromLatin1(kAcceptPermission),
+                                     m_h.destination))
+        return;
+    const Item item = currentItem();
+    const double sent = m_items.number(kQuantity);
+    const double received = m_items.number(kReceived);
+    const QString kAccepted = QStringLiteral("RECIBIDO");
+    Form form(m_con);
+    form.number(kAccepted, m_list.currentScreenRow(), 85, QString(), received != 0 ? received : sent,
+                QStringLiteral("@E 99,999,999.99"))
+        .check([this, sent, kAccepted](Form& f) {
+            const double v = f.number(kAccepted);
+            if (v >= 0 && v <= sent) return true;
+            m_s.ui().msgBox(QStringLiteral("Cantidad no valida"));
+            return false;
+        });
+    const QString colours = m_con.setColor(u"+bg/n");
+    const bool typed = form.run() && form.exitKey() != key::Esc;
+    m_con.setColor(colours);
+    if (typed && setAcceptedQuantity(m_s, m_h.number, item, form.number(kAccepted))) {
+        m_items.replace(kReceived, form.number(kAccepted));
+        if (keepsPositions(m_s, m_h.destination))
+            POSICIONPRODUCTOS(m_con, m_s, item.typeCode(), item.storedCode(),
+                              item.storedFormula(), m_h.destination);
+    }
+    m_list.refreshCurrent();
 }
 
 bool LineScreen::close() {

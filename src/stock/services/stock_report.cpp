@@ -121,14 +121,14 @@ std::vector<ReportItem> reportItems(common::Session& s, const ReportFilter& filt
     return items;
 }
 
-std::vector<WarehouseBalance> itemWarehouses(common::Session& s, const Item& item) {
+std::vector<ItemWarehouseBalance> itemWarehouses(common::Session& s, const Item& item) {
     Sql q("SELECT b.numero_bod, b.nombre_bod, IFNULL(s.stock,0) as stock FROM bodegas b "
           "LEFT JOIN stock_bodegas s ON s.numero_bod=b.numero_bod AND s.tipo_prd=");
     q << sql::text(item.typeCode()) << " AND s.codi_prod=" << sql::text(item.storedCode()) << " ";
     if (item.isProduct()) q << "AND s.codi_form=" << sql::text(item.storedFormula()) << " ";
     q << "WHERE b.l_activo ORDER BY IFNULL(s.stock,0)<>0 DESC, s.stock DESC, b.numero_bod";
     sql::Result r = s.db().run(q);
-    std::vector<WarehouseBalance> balances;
+    std::vector<ItemWarehouseBalance> balances;
     for (; !r.errorFlag() && !r.end(); r.skip())
         balances.push_back(
             {static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(), r.value(3).toDouble()});

@@ -44,14 +44,14 @@ struct ReportItem {
 std::vector<ReportItem> reportItems(common::Session& s, const ReportFilter& filter, bool withCosts,
                                     bool* ok = nullptr);
 
-struct WarehouseBalance {
+struct ItemWarehouseBalance {
     int warehouse = 0;
     QString name;
     double stock = 0;
 };
 // The item's balance in every active warehouse: non-zero balances first, largest first, then by
 // number.
-std::vector<WarehouseBalance> itemWarehouses(common::Session& s, const Item& item);
+std::vector<ItemWarehouseBalance> itemWarehouses(common::Session& s, const Item& item);
 
 enum class LogOrder { DocumentDate, RecordedAt }; // "Fecha Documento", "Fecha y Hora Real"
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace stock {
 
@@ -321,43 +322,95 @@ bool CTRL_PENDIENTE(common::Session& s, int transfer, bool byReceived,
     return checkOverride(s, *credentials);
 }
 
-bool reduceAssignments(common::Session& s, int transfer, const QString& product,
-                       const QString& formula, double accepted) {
-    sql::Result r = s.db().run(Sql("select n_registro, cantidad from pedidoa where n_transfer=")
-                               << transfer << " and codi_prod=" << sql::text(product)
-                               << " and codi_form=" << sql::text(formula)
-                               << " order by n_pedido desc for update");
-    if (r.errorFlag()) return false;
-    double surplus = -accepted;
-    for (; !r.end(); r.skip())
-        surplus += r.value(2).toDouble();
-    for (r.row(1); !r.end() && surplus > kEpsilon; r.skip()) {
-        const double quantity = r.value(2).toDouble();
-        const double cut = std::min(surplus, quantity);
-        surplus -= cut;
-        Sql q;
-        if (quantity - cut <= kEpsilon)
-            q << "delete from pedidoa where n_registro=" << r.value(1).toInt();
-        else
-            q << "update pedidoa set cantidad=" << quantity - cut
-              << " where n_registro=" << r.value(1).toInt();
-        if (s.db().run(q).errorFlag()) return false;
+namespace {
+
+// Takes each group of assignments (rows n_registro, cantidad, group key, target, newest note
+// first within a group) down to its target: a row left at 0 is removed. Two statements at most.
+bool cutAssignments(common::Session& s, sql::Result& r) {
+    struct Row {
+        int id;
+        double quantity;
+        QString group;
+        double target;
+    };
+    std::vector<Row> rows;
+    std::map<QString, double> surplus; // each group's total less its target
+    for (; !r.end(); r.skip()) {
+        rows.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).toDouble(),
+                        r.value(3).toString(), r.value(4).toDouble()});
+        auto [it, fresh] = surplus.try_emplace(rows.back().group, -rows.back().target);
+        it->second += rows.back().quantity;
     }
-    return true;
+    Sql drop;
+    Sql change;
+    Sql changed;
+    for (const Row& row : rows) {
+        double& left = surplus[row.group];
+        if (left <= kEpsilon) continue;
+        const double cut = std::min(left, row.quantity);
+        left -= cut;
+        if (row.quantity - cut <= kEpsilon) {
+            if (!drop.str().isEmpty()) drop << ",";
+            drop << row.id;
+        } else {
+            change << " when " << row.id << " then " << row.quantity - cut;
+            if (!changed.str().isEmpty()) changed << ",";
+            changed << row.id;
+        }
+    }
+    if (!drop.str().isEmpty() &&
+        s.db().run(Sql("delete from pedidoa where n_registro in (") << drop << ")").errorFlag())
+        return false;
+    if (changed.str().isEmpty()) return true;
+    Sql up("update pedidoa set cantidad=case n_registro");
+    up << change << " end where n_registro in (" << changed << ")";
+    return !s.db().run(up).errorFlag();
 }
 
-bool deliverAssignments(common::Session& s, int transfer, const QString& product,
-                        const QString& formula) {
+Sql deliveryStatement(int transfer) {
     Sql q("update pedidoa inner join pedidoi on pedidoa.n_pedido=pedidoi.n_pedido "
           "and pedidoa.codi_prod=pedidoi.codi_prod "
           "and if(pedidoi.l_conformula=1,pedidoa.codi_form=pedidoi.codi_form,true) "
           "and pedidoa.f_ventas=pedidoi.f_ventas "
           "set pedidoa.c_estado='2', pedidoi.ent_produc=pedidoi.ent_produc+pedidoa.cantidad "
           "where pedidoa.n_transfer=");
-    q << transfer << " and pedidoa.codi_prod=" << sql::text(product)
-      << " and pedidoa.codi_form=" << sql::text(formula)
-      << " and pedidoa.c_estado='1' and pedidoa.cantidad<>0";
+    q << transfer << " and pedidoa.c_estado='1' and pedidoa.cantidad<>0";
+    return q;
+}
+
+} // namespace
+
+bool reduceAssignments(common::Session& s, int transfer, const QString& product,
+                       const QString& formula, double accepted) {
+    Sql q("select n_registro, cantidad, '', ");
+    q << accepted << " from pedidoa where n_transfer=" << transfer
+      << " and codi_prod=" << sql::text(product) << " and codi_form=" << sql::text(formula)
+      << " and c_estado='1' order by n_pedido desc for update";
+    sql::Result r = s.db().run(q);
+    return !r.errorFlag() && cutAssignments(s, r);
+}
+
+bool reduceTransferAssignments(common::Session& s, int transfer) {
+    Sql q("select a.n_registro, a.cantidad, concat(a.codi_prod,'/',a.codi_form), i.recibido "
+          "from pedidoa a inner join trfbodi i on i.n_transfer=a.n_transfer and i.tipo_prd='P' "
+          "and i.codi_prod=a.codi_prod and i.codi_form=a.codi_form where a.n_transfer=");
+    q << transfer
+      << " and a.c_estado='1' and i.recibido<i.cantidad "
+         "order by a.codi_prod, a.codi_form, a.n_pedido desc for update";
+    sql::Result r = s.db().run(q);
+    return !r.errorFlag() && cutAssignments(s, r);
+}
+
+bool deliverAssignments(common::Session& s, int transfer, const QString& product,
+                        const QString& formula) {
+    Sql q = deliveryStatement(transfer);
+    q << " and pedidoa.codi_prod=" << sql::text(product)
+      << " and pedidoa.codi_form=" << sql::text(formula);
     return !s.db().run(q).errorFlag();
+}
+
+bool deliverTransferAssignments(common::Session& s, int transfer) {
+    return !s.db().run(deliveryStatement(transfer)).errorFlag();
 }
 
 QString excessText(const std::vector<Excess>& excesses, bool closing) {

@@ -95,6 +95,11 @@ bool reduceAssignments(common::Session& s, int transfer, const QString& product,
                        const QString& formula, double accepted);
 bool deliverAssignments(common::Session& s, int transfer, const QString& product,
                         const QString& formula);
+// The same for every line of the transfer at once: each line accepted in part has its open
+// assignments reduced to what was accepted; every open assignment is delivered. A fixed number
+// of statements whatever the size.
+bool reduceTransferAssignments(common::Session& s, int transfer);
+bool deliverTransferAssignments(common::Session& s, int transfer);
 
 // The excess text of closing (closing true) or acceptance.
 QString excessText(const std::vector<Excess>& excesses, bool closing);

@@ -20,18 +20,6 @@ namespace {
 
 const QString kNotPending = QStringLiteral("Esta transferencia no se encuentra pendiente");
 
-// The assignment appending one event to the log, with the server's date and time.
-Sql logAssignment(common::Session& s, const QString& text, const QString& user) {
-    const QString who = user.isEmpty() ? s.user.codUsuario : user;
-    Sql q("log=concat(ifnull(log,''),'<tr>\\r\\n<td>',"
-          "date_format(curdate(),'%d/%m/%Y'),'</td><td>',curtime(),'</td><td>',");
-    q << sql::text(QSysInfo::machineHostName().trimmed().toHtmlEscaped()) << ",'</td><td>',"
-      << sql::text(who.toHtmlEscaped()) << ",'</td><td>',"
-      << sql::text(text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<BR>")))
-      << ",'</td>\\r\\n</tr>\\r\\n')";
-    return q;
-}
-
 // The statement appending one event to the log.
 Sql logStatement(common::Session& s, int number, const QString& text, const QString& user) {
     Sql q("update trfbodc set ");
@@ -54,6 +42,17 @@ QString money(double v) {
 }
 
 } // namespace
+
+Sql logAssignment(common::Session& s, const QString& text, const QString& user) {
+    const QString who = user.isEmpty() ? s.user.codUsuario : user;
+    Sql q("log=concat(ifnull(log,''),'<tr>\\r\\n<td>',"
+          "date_format(curdate(),'%d/%m/%Y'),'</td><td>',curtime(),'</td><td>',");
+    q << sql::text(QSysInfo::machineHostName().trimmed().toHtmlEscaped()) << ",'</td><td>',"
+      << sql::text(who.toHtmlEscaped()) << ",'</td><td>',"
+      << sql::text(text.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<BR>")))
+      << ",'</td>\\r\\n</tr>\\r\\n')";
+    return q;
+}
 
 QString transferStateName(const QString& state) {
     static const char* const names[] = {"En Edición", "Confirmado", "Anulado---", "Ctrl. Bod.",

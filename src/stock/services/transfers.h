@@ -33,6 +33,8 @@ QString transferLog(common::Session& s, int number, bool* ok = nullptr);
 // transfer's log in one statement; user defaults to the login.
 bool LOGTRANSFER(common::Session& s, int number, const QString& text,
                  const QString& user = QString());
+// The "log=..." assignment appending that event, for statements that change the transfer too.
+sql::Sql logAssignment(common::Session& s, const QString& text, const QString& user = QString());
 
 struct TransferHeader {
     int number = 0;

@@ -1,12 +1,12 @@
 // The pending order-note items, their orders and marks, and the programme built from the marked.
 #include "production/screens/order_notes_screens.h"
 #include "production/screens/programmes_screens.h"
+#include "production/screens/programmes_format.h"
 
 #include "common/console/browse.h"
 #include "common/console/form.h"
 #include "common/console/keys.h"
 #include "common/console/primitives.h"
-#include "common/core/picture.h"
 #include "common/core/work_table.h"
 #include "common/services/permission_names.h"
 #include "common/services/permissions.h"
@@ -18,14 +18,9 @@ using console::Form;
 
 namespace {
 
-const QString kIndex = QStringLiteral("IDX");
-
-QString pictured(const char* picture, double v) {
-    return core::Picture::parse(QString::fromLatin1(picture)).formatNumber(v);
-}
-QString dateText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("  /  /    ");
-}
+using programme::dateText;
+using programme::pictured;
+const QString kIndex = programme::indexField();
 
 // The column the "▼" stands over in each order.
 int arrowColumn(PendingOrder o) {

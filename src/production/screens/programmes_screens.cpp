@@ -1,5 +1,6 @@
 // The programme list, its options, the header form, the item browse and the requirement views.
 #include "production/screens/programmes_screens.h"
+#include "production/screens/programmes_format.h"
 
 #include "common/console/browse.h"
 #include "common/console/form.h"
@@ -7,7 +8,6 @@
 #include "common/console/menu.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
-#include "common/core/picture.h"
 #include "common/core/work_table.h"
 #include "common/screens/entries.h"
 #include "common/screens/screen_registry.h"
@@ -23,14 +23,9 @@ using console::Form;
 
 namespace {
 
-const QString kIndex = QStringLiteral("IDX");
-
-QString pictured(const char* picture, double v) {
-    return core::Picture::parse(QString::fromLatin1(picture)).formatNumber(v);
-}
-QString dateText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("  /  /    ");
-}
+using programme::dateText;
+using programme::pictured;
+const QString kIndex = programme::indexField();
 
 // A list's rows over a vector: the work table holds the indexes.
 struct Rows {

@@ -5,6 +5,7 @@
 #include "production/screens/order_notes_screens.h"
 #include "production/screens/labour_screens.h"
 #include "production/screens/orders_screen.h"
+#include "production/screens/programmes_screens.h"
 
 namespace production {
 
@@ -36,6 +37,10 @@ void registerScreens(common::ScreenRegistry& screens) {
                     [](console::Console& con, common::Session& s) {
                         ORVAN_GRADOSDIFICULTAD(con, s);
                     });
+    screens.add(entries::VERPRGPRODUC,
+                [](console::Console& con, common::Session& s) { VERPRGPRODUC(con, s); });
+    screens.addMenu(QStringLiteral("ORVAN_PROGRAMAS"),
+                    [](console::Console& con, common::Session& s) { ORVAN_PROGRAMAS(con, s); });
     // F1 on fields named C…CXACTIVIDAD and C…CXDIFICULTAD: the lists in selection mode.
     screens.addHelpList(QStringLiteral("CXACTIVIDAD"), [](console::Console& con,
                                                           common::Session& s) {

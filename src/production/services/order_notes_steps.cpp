@@ -368,19 +368,29 @@ std::optional<bool> hasRequests(common::Session& s, int note, const char* state)
     return r.value(1).toInt() > 0;
 }
 
-} // namespace
-
-Outcome sendChanges(common::Session& s, OpenNote& note) {
-    if (!allowed(s, perm::acc_add_cambios_pedidos)) return Outcome::Refused;
-    const QString none = QStringLiteral("ERROR: No existen modificaciones pendientes por enviar");
-    const std::optional<bool> any = hasRequests(s, note.header.number, "1");
+// The opening of sending and applying changes: the right, requests in the state given, and the
+// user's confirmation. Nothing when the step may go on, otherwise how it ended.
+std::optional<Outcome> requestsReady(common::Session& s, const OpenNote& note, QLatin1String right,
+                                     const char* state, const QString& none,
+                                     const QString& question) {
+    if (!allowed(s, right)) return Outcome::Refused;
+    const std::optional<bool> any = hasRequests(s, note.header.number, state);
     if (!any) return Outcome::Failed;
     if (!*any) {
         s.ui().msgBox(none);
         return Outcome::Refused;
     }
-    if (!s.ui().confirm(QStringLiteral("Enviar solicitud de cambios a producción")))
-        return Outcome::Refused;
+    if (!s.ui().confirm(question)) return Outcome::Refused;
+    return std::nullopt;
+}
+
+} // namespace
+
+Outcome sendChanges(common::Session& s, OpenNote& note) {
+    const QString none = QStringLiteral("ERROR: No existen modificaciones pendientes por enviar");
+    if (const auto ended = requestsReady(s, note, perm::acc_add_cambios_pedidos, "1", none,
+                                         QStringLiteral("Enviar solicitud de cambios a producción")))
+        return *ended;
     sql::Result r = s.db().run(Sql("update pedidom set c_estado='2' where n_pedido=")
                                << note.header.number << " and c_estado='1'");
     if (r.errorFlag()) {
@@ -397,16 +407,10 @@ Outcome sendChanges(common::Session& s, OpenNote& note) {
 }
 
 Outcome applyChanges(common::Session& s, OpenNote& note) {
-    if (!allowed(s, perm::acc_conf_cambios_pedidos)) return Outcome::Refused;
     const QString none = QStringLiteral("ERROR: No existen modificaciones pendientes por confirmar");
-    const std::optional<bool> any = hasRequests(s, note.header.number, "2");
-    if (!any) return Outcome::Failed;
-    if (!*any) {
-        s.ui().msgBox(none);
-        return Outcome::Refused;
-    }
-    if (!s.ui().confirm(QStringLiteral("Confirmar cambios pendientes en el pedido")))
-        return Outcome::Refused;
+    if (const auto ended = requestsReady(s, note, perm::acc_conf_cambios_pedidos, "2", none,
+                                         QStringLiteral("Confirmar cambios pendientes en el pedido")))
+        return *ended;
     const int number = note.header.number;
     bool nothing = false;
     bool repeated = false;

@@ -225,8 +225,13 @@ TEST_F(Cluster, NewCodesTakenOnDifferentNodesNeverCollide) {
                 in.code = products::nextInputCode(*user, QStringLiteral("104"), *lengths);
                 in.description = QStringLiteral("Insumo %1-%2").arg(u).arg(i);
                 in.unit = QStringLiteral("KG");
-                if (in.code.isEmpty() || !products::saveInput(*user, in, std::nullopt, {}))
+                if (in.code.isEmpty() || !products::saveInput(*user, in, std::nullopt, {})) {
                     ++failures;
+                    ADD_FAILURE() << "user " << u << " input " << i << ": "
+                                  << (userUi.messages.empty()
+                                          ? std::string("no message")
+                                          : userUi.messages.back().text.toStdString());
+                }
             }
         });
     }

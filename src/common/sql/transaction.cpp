@@ -48,11 +48,14 @@ bool inTransaction(Connection& db, const std::function<bool()>& work, int attemp
         if (!isRetryable(err)) return false;
         if (attempt >= attempts || since.elapsed() >= kRetryWindowMs) return false;
         // Units that keep meeting on the same rows (on a cluster: two nodes changing one row at
-        // once, the later commit refused) are moved apart by a short random pause that grows
-        // with each attempt: at most 10, 20, 40, 80, 160, then 320 ms.
-        std::this_thread::sleep_for(std::chrono::milliseconds(
-            QRandomGenerator::global()->bounded(1, 10 << std::min(attempt - 1, 5))));
+        // once, the later commit refused) are moved apart.
+        retryPause(attempt);
     }
+}
+
+void retryPause(int attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(
+        QRandomGenerator::global()->bounded(1, 10 << std::clamp(attempt - 1, 0, 5))));
 }
 
 } // namespace sql

@@ -28,6 +28,11 @@ private:
 // (deadlock, lock wait timeout).
 bool isRetryable(unsigned errorNumber);
 
+// The pause before attempt number `attempt` + 1 of work that lost a race: short and random, so
+// that the users who met on the same rows move apart, and growing with each attempt (at most
+// 10, 20, 40, 80, 160, then 320 ms).
+void retryPause(int attempt);
+
 // Runs work in a transaction and commits it. When a statement or the commit fails with a deadlock
 // or a lock wait (on a cluster also a commit another node's conflicting change overtook),
 // everything is rolled back and the work runs again after a short random pause: at most attempts

@@ -5,6 +5,8 @@
 #include "common/sql/statements.h"
 #include "common/sql/transaction.h"
 
+#include <QElapsedTimer>
+
 namespace products {
 
 using sql::Sql;
@@ -206,9 +208,12 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     bool done = false;
     // Each lost race means another user took the code just read; with many adding to one
     // subfamily at once (on several servers, the nodes learn of each other's codes a moment
-    // later) a code may be lost several times in a row.
-    constexpr int kCodeAttempts = 20;
-    for (int attempt = 0; attempt < kCodeAttempts && !done; ++attempt) {
+    // later) a code may be lost many times in a row. The losers pause a random moment before
+    // the next code, so that they stop meeting on one code, and give up only after a while.
+    constexpr int kCodeAttempts = 100;
+    QElapsedTimer since;
+    since.start();
+    for (int attempt = 1; attempt <= kCodeAttempts && !done; ++attempt) {
         bool duplicate = false;
         done = sql::inTransaction(db, [&] {
             Sql write;
@@ -234,10 +239,19 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
                         .errorFlag();
         });
         if (done || !duplicate) break;
-        // Somebody else took this code: take the next one of the same subfamily.
-        const QString next = nextInputCode(s, input.code.left(lengths->prefix()), *lengths);
+        // Somebody else took this code: take the next one of the same subfamily. A server that
+        // has not yet applied the other's insert still reads the lost code as free, so the
+        // next code is never below the one after it.
+        const QString prefix = input.code.left(lengths->prefix());
+        QString next = nextInputCode(s, prefix, *lengths);
         if (next.isEmpty()) break;
+        const QString after =
+            prefix + QString::number(input.code.mid(prefix.size()).toLongLong() + 1)
+                         .rightJustified(lengths->serial, QLatin1Char('0'));
+        if (next < after) next = after;
         input.code = next;
+        if (since.elapsed() >= sql::kRetryWindowMs) break;
+        sql::retryPause(attempt);
     }
     if (!done) s.ui().alert(QStringLiteral("Error:;") + db.errorText());
     return done;

@@ -68,6 +68,26 @@ bool validVoucherTime(const QString& time);
 // product and every input row an active input. One statement; false on a server error.
 bool VERIFICAFORMULA(common::Session& s, const QString& product, const QString& formula);
 
+// A requirement of the rows made in a warehouse: a sub-product ("P", with its formula) or an
+// input ("I") of their formulas, activities left out.
+struct VoucherRequirement {
+    QString type;
+    QString code;
+    QString formula;
+    QString description;
+    QString unit;
+    double required = 0; // per row: per unit × the row's quantity rounded to 4 decimals, summed
+    double balance = 0;  // in the warehouse
+    // What the warehouse lacks: required − balance when the balance is smaller, else 0.
+    double missing() const { return balance < required ? required - balance : 0; }
+};
+
+// INSUMOS: the requirements of the given rows made in the warehouse, in one statement whatever the
+// number of rows, sorted by description. Nothing without a warehouse (no statement then); ok false
+// when they cannot be read.
+std::vector<VoucherRequirement> INSUMOS(common::Session& s, int warehouse,
+                                        const std::vector<VoucherItem>& items, bool* ok = nullptr);
+
 // GRABARVALE: saves the voucher of one pending row made in the warehouse.
 // The checks, in order, each stopping the save with its message (shown only with messages):
 // "No se encuentra pendiente", "Error en cantidad", "Error en fecha", "No se encuentran

@@ -2,6 +2,8 @@
 
 #include "common/services/data_source.h"
 #include "common/sql/sql.h"
+#include "common/sql/transaction.h"
+#include "stock/ledger/ledger.h"
 
 #include <QHash>
 #include <algorithm>
@@ -24,6 +26,92 @@ bool timeTyped(const QString& time) {
 
 double round4(double v) {
     return std::round(v * 10000.0) / 10000.0;
+}
+
+// Balances are stored with 4 decimals: a shortfall smaller than that is none.
+bool lacks(double balance, double required) {
+    return required - balance > 0.00005;
+}
+
+stock::Item requirementItem(const VoucherRequirement& r) {
+    return r.type == QLatin1String("P") ? stock::Item::product(r.code, r.formula)
+                                        : stock::Item::input(r.code);
+}
+
+QString requirementKey(const QString& type, const QString& code, const QString& formula) {
+    return trimmedType(type) + u'|' + code.trimmed() + u'|' +
+           (trimmedType(type) == QLatin1String("P") ? formula.trimmed() : QString());
+}
+
+// Locks the warehouse's balances of the requirements and tells whether they still cover them.
+// False with the flag down on a server error.
+bool requirementsCovered(common::Session& s, int warehouse,
+                         const std::vector<VoucherRequirement>& reqs, bool* failed) {
+    *failed = false;
+    if (reqs.empty()) return true;
+    Sql q("select tipo_prd, codi_prod, codi_form, stock from stock_bodegas where numero_bod=");
+    q << warehouse << " and (tipo_prd, codi_prod, codi_form) in (";
+    for (size_t i = 0; i < reqs.size(); ++i) {
+        const stock::Item item = requirementItem(reqs[i]);
+        if (i > 0) q << ",";
+        q << "(" << sql::text(item.typeCode()) << "," << sql::text(item.storedCode()) << ","
+          << sql::text(item.storedFormula()) << ")";
+    }
+    q << ") for update";
+    sql::Result r = s.db().run(q);
+    if (r.errorFlag()) {
+        *failed = true;
+        return false;
+    }
+    QHash<QString, double> balances;
+    for (; !r.end(); r.skip())
+        balances.insert(requirementKey(r.value(1).toString(), r.value(2).toString(),
+                                       r.value(3).toString()),
+                        r.value(4).toDouble());
+    return std::none_of(reqs.begin(), reqs.end(), [&](const VoucherRequirement& req) {
+        return lacks(balances.value(requirementKey(req.type, req.code, req.formula), 0),
+                     req.required);
+    });
+}
+
+// Every row of the voucher in one statement: a row per operator of each activity, its unit
+// price read with it (the specification and the operator's group), and a row per requirement.
+Sql voucherRows(common::Session& s, int number, int warehouse, const VoucherItem& item,
+                const std::vector<VoucherRequirement>& reqs, int note) {
+    Sql rows;
+    int n = 0;
+    auto row = [&](bool activity, const QString& type, const QString& code,
+                   const QString& formula, double quantity, double perUnit, int op,
+                   const QString& specification, const QString& start, const QString& end) {
+        if (n > 0) rows << " union all ";
+        rows << "select " << n << " as o," << (activity ? 1 : 0) << " as a," << sql::text(type)
+             << " as t," << sql::text(code) << " as c," << sql::text(formula) << " as f,"
+             << quantity << " as q," << perUnit << " as u," << op << " as p,"
+             << sql::text(specification) << " as e," << sql::text(start) << " as hi,"
+             << sql::text(end) << " as hf";
+        ++n;
+    };
+    for (const VoucherActivity& a : item.activities) {
+        const double share = round4(item.quantity / static_cast<double>(a.operators.size()));
+        for (int op : a.operators)
+            row(true, QStringLiteral("I"), a.activity.trimmed(), QString(), share, a.perUnit, op,
+                a.specification.trimmed(), a.start, a.end);
+    }
+    for (const VoucherRequirement& r : reqs)
+        row(false, r.type, r.code, r.formula, item.quantity, round4(r.required / item.quantity),
+            0, QString(), QString(), QString());
+
+    Sql q("insert into vales (nume_folio, fecha_prod, codi_prod, codi_form, cantidad_orig, "
+          "cantidad, numero_bod, tipo_insu, codi_insu, form_insu, consumo, codi_oper, codi_tipo, "
+          "puntaje_un, h_inicio, h_final, n_pedido, c_estado) select ");
+    q << number << "," << sql::date(item.date) << "," << sql::text(item.product.trimmed()) << ","
+      << sql::text(item.formula.trimmed()) << "," << item.quantity << ", x.q," << warehouse
+      << ", x.t, x.c, x.f, x.u, x.p, x.e, if(x.a, ifnull(u.prec_unid,0), 0), x.hi, x.hf," << note
+      << ",'1' from (" << rows << ") x left join " << common::origin(s, QStringLiteral("operario"))
+      << " o on x.a and o.codi_oper=x.p left join " << common::origin(s, QStringLiteral("unidmed"))
+      << " u on x.a and u.codi_prod=x.c and "
+         "u.codi_unid=concat(rpad(x.e,3,' '), lpad(o.codi_grupo,3,' ')) order by x.o";
+    return q;
 }
 
 } // namespace
@@ -124,6 +212,73 @@ std::vector<VoucherRequirement> INSUMOS(common::Session& s, int warehouse,
                          return a.description < b.description;
                      });
     return out;
+}
+
+int GRABARVALE(common::Session& s, int warehouse, VoucherItem& item, bool messages,
+               const std::function<int()>& askNote) {
+    auto refuse = [&](const QString& message) {
+        if (messages) s.ui().stopBox(message);
+        return 0;
+    };
+    if (!item.pending()) return refuse(QStringLiteral("No se encuentra pendiente"));
+    if (!(item.quantity > 0)) return refuse(QStringLiteral("Error en cantidad"));
+    if (!item.date.isValid()) return refuse(QStringLiteral("Error en fecha"));
+    if (item.activities.empty()) return refuse(QStringLiteral("No se encuentran actividades"));
+    for (const VoucherActivity& a : item.activities)
+        if (!a.complete()) return refuse(QStringLiteral("Falta completar datos de actividades"));
+    if (warehouse <= 0) return refuse(QStringLiteral("Debe seleccionar bodega"));
+    bool ok = false;
+    const std::vector<VoucherRequirement> reqs = INSUMOS(s, warehouse, {item}, &ok);
+    if (!ok) return refuse(QStringLiteral("Error: ") + s.db().errorText());
+    if (reqs.empty() && item.product.trimmed() != QLatin1String(kProductWithoutRequirements))
+        return refuse(QStringLiteral("Error en fórmula"));
+    for (const VoucherRequirement& r : reqs)
+        if (lacks(r.balance, r.required)) return refuse(QStringLiteral("Stock insuficiente"));
+    if (item.date > s.clock().today() && !s.ui().confirm(QStringLiteral("Confirma fecha futura ?")))
+        return refuse(QStringLiteral("Fecha de Vale"));
+    const int note = askNote ? std::max(0, askNote()) : 0;
+
+    int number = 0;
+    bool short_ = false;
+    const bool saved = sql::inTransaction(s.db(), [&] {
+        number = 0;
+        bool failed = false;
+        short_ = !requirementsCovered(s, warehouse, reqs, &failed) && !failed;
+        if (failed || short_) return false;
+        // The counter raised and read in one statement: its row stays locked until the commit,
+        // so no two saves can take the same number.
+        sql::Result counter =
+            s.db().run("update paramet set num_vales=last_insert_id(num_vales+1)");
+        if (counter.errorFlag() || s.db().affectedRows() < 1) return false;
+        number = static_cast<int>(s.db().lastInsertId());
+        if (s.db().run(voucherRows(s, number, warehouse, item, reqs, note)).errorFlag())
+            return false;
+        std::vector<stock::StockChange> changes;
+        auto change = [&](const stock::Item& it, double quantity, const char* type) {
+            stock::StockChange c;
+            c.warehouse = warehouse;
+            c.item = it;
+            c.quantity = quantity;
+            c.docType = QString::fromLatin1(type);
+            c.docNumber = number;
+            c.docDate = item.date;
+            changes.push_back(std::move(c));
+        };
+        for (const VoucherRequirement& r : reqs)
+            change(requirementItem(r), -r.required, "8");
+        change(stock::Item::product(item.product, item.formula), item.quantity, "7");
+        return stock::writeStockChanges(s, changes);
+    });
+    if (!saved) {
+        if (short_) return refuse(QStringLiteral("Stock insuficiente"));
+        const QString error = s.db().errorText();
+        return refuse(QStringLiteral("Error: ") +
+                      (error.isEmpty() ? QStringLiteral("No se puede grabar vale") : error));
+    }
+    item.number = number;
+    item.state = QString::fromLatin1(kVoucherSaved);
+    if (messages) s.ui().infoBox(QStringLiteral("Se ha grabado vale Nº ") + QString::number(number));
+    return number;
 }
 
 } // namespace production

@@ -3,6 +3,11 @@
 #include "stock/ledger/ledger.h"
 #include "support/db_fixture.h"
 
+#include <QTextStream>
+#include <barrier>
+#include <set>
+#include <thread>
+
 using namespace production;
 using sql::Sql;
 
@@ -96,14 +101,44 @@ protected:
         return i;
     }
 
+    // A second user on a connection of their own.
+    std::unique_ptr<common::Session> otherSession(testsupport::RecordingUi& otherUi) {
+        auto other = std::make_unique<common::Session>(session->settings(), otherUi, clock);
+        other->setConnection(newConnection());
+        other->user = session->user;
+        other->user.codUsuario = QStringLiteral("op_dos");
+        return other;
+    }
+
+    // Voucher rows, balances, movements and the counter, to tell whether anything was written.
+    QString written() {
+        sql::Result r = db().run(
+            "select (select count(*) from vales), (select count(*) from mov_stock), "
+            "(select group_concat(concat(tipo_prd,codi_prod,codi_form,'=',stock) order by "
+            "numero_bod, tipo_prd, codi_prod, codi_form) from stock_bodegas), "
+            "(select num_vales from paramet), (select group_concat(l_anular) from mov_stock)");
+        QStringList parts;
+        for (int i = 1; i <= 5; ++i)
+            parts << r.value(i).toString();
+        return parts.join(u';');
+    }
+
+    void expectLedgerClean() {
+        QString out;
+        QString err;
+        QTextStream o(&out);
+        QTextStream e(&err);
+        EXPECT_EQ(stock::printLedgerCheck(*session, o, e), 0) << out.toStdString();
+        EXPECT_TRUE(out.endsWith(QStringLiteral("0 differences\n"))) << out.toStdString();
+    }
+
     qint64 count(const Sql& q) { return db().run(q).value(1).toInt(); }
     double number(const Sql& q) { return db().run(q).value(1).toDouble(); }
-    double balance(int warehouse, const QString& type, const QString& code,
-                   const QString& formula = QString()) {
+    double balance(int warehouse, const char* type, const char* code, const char* formula = "") {
         return number(Sql("select ifnull(sum(stock),0) from stock_bodegas where numero_bod=")
-                      << warehouse << " and tipo_prd=" << sql::text(type)
-                      << " and codi_prod=" << sql::text(code)
-                      << " and codi_form=" << sql::text(formula));
+                      << warehouse << " and tipo_prd=" << sql::text(QString::fromLatin1(type))
+                      << " and codi_prod=" << sql::text(QString::fromLatin1(code))
+                      << " and codi_form=" << sql::text(QString::fromLatin1(formula)));
     }
 };
 
@@ -190,6 +225,234 @@ TEST_F(Vouchers, RequirementsOfSeveralRowsInOneStatement) {
     EXPECT_TRUE(INSUMOS(*session, 0, items, &ok).empty());
     EXPECT_TRUE(ok);
     EXPECT_EQ(db().statementCount(), quiet);
+}
+
+TEST_F(Vouchers, SavedVoucherWritesItsRowsBalancesAndMovementsUnderTheNextNumber) {
+    const struct {
+        double quantity;
+        std::vector<int> operators;
+        double share;        // cantidad of each activity row
+        double sand, water;  // taken out of warehouse 1
+    } cases[] = {{30, {11, 13, 14}, 10, 15, 60}, {12, {12}, 12, 6, 24}};
+    int expected = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const double sandBefore = balance(1, "I", "101000001");
+        const double waterBefore = balance(1, "I", "102000001");
+        const double madeBefore = balance(1, "P", "LAD000001", "001");
+        VoucherItem it = item(QStringLiteral("LAD000001"), c.quantity, {activity(c.operators)});
+        ui.clear();
+        const int number = GRABARVALE(*session, 1, it, true, [] { return 55; });
+        ++expected;
+        ASSERT_EQ(number, expected) << ui.lines().join(u'\n').toStdString();
+        EXPECT_EQ(count("select num_vales from paramet"), expected);
+        EXPECT_EQ(it.number, number);
+        EXPECT_EQ(it.state, QLatin1String(kVoucherSaved));
+        EXPECT_EQ(ui.texts(QStringLiteral("infoBox")),
+                  QStringList{QStringLiteral("Se ha grabado vale Nº %1").arg(number)});
+
+        // A row per operator with its share and its group's price; a row per requirement with its
+        // consumption per unit.
+        sql::Result r = db().run(
+            Sql("select tipo_insu, codi_insu, codi_oper, cantidad, cantidad_orig, consumo, "
+                "puntaje_un, codi_tipo, h_inicio, h_final, n_pedido, c_estado, fecha_prod, "
+                "numero_bod, codi_prod, codi_form from vales where nume_folio=")
+            << number << " order by codi_insu desc, codi_oper");
+        ASSERT_EQ(r.rowCount(), static_cast<qint64>(c.operators.size() + 2));
+        const QHash<int, double> price = {{11, 1.5}, {12, 1.5}, {13, 2.25}, {14, 0}};
+        for (int op : c.operators) {
+            EXPECT_EQ(r.value(2).trimmed(), QStringLiteral("901000001"));
+            EXPECT_EQ(r.value(3).toInt(), op);
+            EXPECT_DOUBLE_EQ(r.value(4).toDouble(), c.share);
+            EXPECT_DOUBLE_EQ(r.value(5).toDouble(), c.quantity);
+            EXPECT_DOUBLE_EQ(r.value(6).toDouble(), 1);
+            EXPECT_DOUBLE_EQ(r.value(7).toDouble(), price.value(op)) << op;
+            EXPECT_EQ(r.value(8).trimmed(), QStringLiteral("CAL"));
+            EXPECT_EQ(r.value(9).trimmed(), QStringLiteral("08:00"));
+            EXPECT_EQ(r.value(10).trimmed(), QStringLiteral("12:00"));
+            r.skip();
+        }
+        const struct {
+            const char* code;
+            double perUnit;
+        } reqs[] = {{"102000001", 2}, {"101000001", 0.5}};
+        for (const auto& q : reqs) {
+            EXPECT_EQ(r.value(1).trimmed(), QStringLiteral("I"));
+            EXPECT_EQ(r.value(2).trimmed(), QString::fromLatin1(q.code));
+            EXPECT_EQ(r.value(3).toInt(), 0);
+            EXPECT_DOUBLE_EQ(r.value(4).toDouble(), c.quantity);
+            EXPECT_DOUBLE_EQ(r.value(6).toDouble(), q.perUnit);
+            EXPECT_DOUBLE_EQ(r.value(7).toDouble(), 0);
+            EXPECT_EQ(r.value(8).trimmed(), QString());
+            EXPECT_EQ(r.value(11).toInt(), 55);
+            EXPECT_EQ(r.value(12).trimmed(), QStringLiteral("1"));
+            EXPECT_EQ(r.value(13).toDate(), QDate(2026, 3, 14));
+            EXPECT_EQ(r.value(14).toInt(), 1);
+            EXPECT_EQ(r.value(15).trimmed(), QStringLiteral("LAD000001"));
+            r.skip();
+        }
+
+        EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), sandBefore - c.sand);
+        EXPECT_DOUBLE_EQ(balance(1, "I", "102000001"), waterBefore - c.water);
+        EXPECT_DOUBLE_EQ(balance(1, "P", "LAD000001", "001"), madeBefore + c.quantity);
+        sql::Result m = db().run(Sql("select tipo_doc, tipo_prd, codi_prod, codi_form, cantidad, "
+                                     "fecha_doc, usuario, l_anular from mov_stock where nume_doc=")
+                                 << number << " and tipo_doc in ('7','8') order by cantidad");
+        ASSERT_EQ(m.rowCount(), 3);
+        const struct {
+            const char* type;
+            const char* code;
+            double quantity;
+        } moves[] = {{"8", "102000001", -c.water}, {"8", "101000001", -c.sand},
+                     {"7", "LAD000001", c.quantity}};
+        for (const auto& mv : moves) {
+            EXPECT_EQ(m.value(1).trimmed(), QString::fromLatin1(mv.type));
+            EXPECT_EQ(m.value(3).trimmed(), QString::fromLatin1(mv.code));
+            EXPECT_DOUBLE_EQ(m.value(5).toDouble(), mv.quantity);
+            EXPECT_EQ(m.value(6).toDate(), QDate(2026, 3, 14));
+            EXPECT_EQ(m.value(7).trimmed(), QStringLiteral("op_uno"));
+            EXPECT_FALSE(m.value(8).toBool());
+            m.skip();
+        }
+    }
+    expectLedgerClean();
+}
+
+TEST_F(Vouchers, RefusedSaveWritesNothingAndKeepsTheCounter) {
+    const struct {
+        const char* product;
+        double quantity;
+        int warehouse;
+        const char* message;
+    } plain[] = {{"LAD000001", 0, 1, "Error en cantidad"},
+                 {"LAD000001", 10, 0, "Debe seleccionar bodega"},
+                 {"PRE000001", 10, 1, "Error en fórmula"},
+                 {"LAD000001", 201, 1, "Stock insuficiente"}, // 100.5 of 100 ARENA
+                 {"BLO000001", 41, 1, "Stock insuficiente"}}; // 10.25 of 10 MEZCLA
+    const QString before = written();
+    auto expectRefused = [&](VoucherItem it, int warehouse, const char* message) {
+        ui.clear();
+        bool asked = false;
+        EXPECT_EQ(GRABARVALE(*session, warehouse, it, true, [&] {
+                      asked = true;
+                      return 0;
+                  }),
+                  0);
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  QStringList{QString::fromUtf8(message)});
+        EXPECT_EQ(it.number, 0);
+        EXPECT_EQ(written(), before);
+    };
+    for (const auto& c : plain) {
+        SCOPED_TRACE(c.message);
+        expectRefused(item(QString::fromLatin1(c.product), c.quantity, {activity({11})}),
+                      c.warehouse, c.message);
+    }
+    VoucherItem saved = item(QStringLiteral("LAD000001"), 1, {activity({11})});
+    saved.state = QString::fromLatin1(kVoucherSaved);
+    expectRefused(saved, 1, "No se encuentra pendiente");
+    VoucherItem undated = item(QStringLiteral("LAD000001"), 1, {activity({11})});
+    undated.date = QDate();
+    expectRefused(undated, 1, "Error en fecha");
+    expectRefused(item(QStringLiteral("LAD000001"), 1), 1, "No se encuentran actividades");
+    expectRefused(item(QStringLiteral("LAD000001"), 1, {activity({11}), activity({12}, "")}), 1,
+                  "Falta completar datos de actividades");
+    ui.answers = {false};
+    VoucherItem future = item(QStringLiteral("LAD000001"), 1, {activity({11})});
+    future.date = clock.today().addDays(1);
+    expectRefused(future, 1, "Fecha de Vale");
+    EXPECT_EQ(ui.texts(QStringLiteral("confirm")), QStringList{QStringLiteral("Confirma fecha futura ?")});
+
+    // Without messages a refusal is silent; the product without requirements is saved.
+    VoucherItem none = item(QStringLiteral("PRE000001"), 3, {activity({11})});
+    ui.clear();
+    EXPECT_EQ(GRABARVALE(*session, 1, none, false), 0);
+    EXPECT_TRUE(ui.messages.empty());
+    VoucherItem service = item(QStringLiteral("SAI010001"), 3, {activity({11})});
+    EXPECT_EQ(GRABARVALE(*session, 1, service, false), 101);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_DOUBLE_EQ(balance(1, "P", "SAI010001", "001"), 3);
+    EXPECT_EQ(count("select count(*) from vales where nume_folio=101"), 1);
+    expectLedgerClean();
+}
+
+TEST_F(Vouchers, StockTakenAfterTheCheckStopsTheSave) {
+    // Another user takes the sand while the order-note number is being asked.
+    testsupport::RecordingUi otherUi;
+    auto other = otherSession(otherUi);
+    const QString before = written();
+    VoucherItem it = item(QStringLiteral("LAD000001"), 20, {activity({11})});
+    bool taken = false;
+    EXPECT_EQ(GRABARVALE(*session, 1, it, true,
+                         [&] {
+                             taken = stock::recordStockChanges(
+                                 *other, {change(1, stock::Item::input(
+                                                        QStringLiteral("101000001")),
+                                                 -95)});
+                             return 0;
+                         }),
+              0);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), QStringList{QStringLiteral("Stock insuficiente")});
+    EXPECT_EQ(count("select num_vales from paramet"), 100);
+    EXPECT_EQ(count("select count(*) from vales"), 0);
+    EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), 5);
+    EXPECT_NE(written(), before); // only the other user's change
+    expectLedgerClean();
+}
+
+TEST_F(Vouchers, TwoSavesRacingForOneBalance) {
+    // Each needs 75 of the 100 ARENA; both pass the first check before either writes.
+    testsupport::RecordingUi otherUi;
+    auto other = otherSession(otherUi);
+    std::barrier bothChecked(2);
+    auto note = [&] {
+        bothChecked.arrive_and_wait();
+        return 0;
+    };
+    VoucherItem mine = item(QStringLiteral("LAD000001"), 150, {activity({11})});
+    VoucherItem theirs = mine;
+    int a = 0;
+    int b = 0;
+    std::thread t1([&] { a = GRABARVALE(*session, 1, mine, false, note); });
+    std::thread t2([&] { b = GRABARVALE(*other, 1, theirs, false, note); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ((a > 0) + (b > 0), 1) << a << " " << b;
+    EXPECT_EQ(std::max(a, b), 101);
+    EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), 25);
+    EXPECT_EQ(count("select count(distinct nume_folio) from vales"), 1);
+    EXPECT_EQ(count("select num_vales from paramet"), 101);
+    expectLedgerClean();
+}
+
+TEST_F(Vouchers, TwoUsersSavingAtOnceNeverShareANumber) {
+    testsupport::RecordingUi otherUi;
+    auto other = otherSession(otherUi);
+    std::barrier start(2);
+    auto run = [&](common::Session& who, std::vector<int>& numbers) {
+        start.arrive_and_wait();
+        for (int i = 0; i < 8; ++i) {
+            VoucherItem it = item(QStringLiteral("SAI010001"), 1, {activity({11})});
+            numbers.push_back(GRABARVALE(who, 1, it, false));
+        }
+    };
+    std::vector<int> a;
+    std::vector<int> b;
+    std::thread t1([&] { run(*session, a); });
+    std::thread t2([&] { run(*other, b); });
+    t1.join();
+    t2.join();
+    std::set<int> all(a.begin(), a.end());
+    all.insert(b.begin(), b.end());
+    all.erase(0);
+    EXPECT_EQ(all.size(), 16u);
+    EXPECT_EQ(*all.begin(), 101);
+    EXPECT_EQ(*all.rbegin(), 116);
+    EXPECT_EQ(count("select count(distinct nume_folio) from vales"), 16);
+    EXPECT_EQ(count("select count(*) from vales"), 16);
+    expectLedgerClean();
 }
 
 } // namespace

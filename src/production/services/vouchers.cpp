@@ -1,6 +1,7 @@
 #include "production/services/vouchers.h"
 
 #include "common/services/data_source.h"
+#include "common/services/permissions.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "stock/ledger/ledger.h"
@@ -279,6 +280,87 @@ int GRABARVALE(common::Session& s, int warehouse, VoucherItem& item, bool messag
     item.state = QString::fromLatin1(kVoucherSaved);
     if (messages) s.ui().infoBox(QStringLiteral("Se ha grabado vale Nº ") + QString::number(number));
     return number;
+}
+
+bool ANULARVALEPRODUC(common::Session& s, int number) {
+    auto refuse = [&](const QString& message) {
+        s.ui().stopBox(message);
+        return false;
+    };
+    Sql q("select v.numero_bod, v.fecha_prod, v.c_estado, v.codi_prod, v.codi_form, "
+          "ifnull(p.desc_prod,'NO EXISTE'), ifnull(v.cantidad_orig,0) from vales v left join ");
+    q << common::origin(s, QStringLiteral("prodvtas"))
+      << " p on p.codi_prod=v.codi_prod and p.codi_form=v.codi_form where v.nume_folio=" << number
+      << " limit 1";
+    sql::Result head = s.db().run(q);
+    if (head.errorFlag()) return refuse(QStringLiteral("Error: ") + head.errorText());
+    if (head.end()) return refuse(QStringLiteral("No existe Vale"));
+    const int warehouse = static_cast<int>(head.value(1).toInt());
+    const QString state = head.value(3).trimmed();
+    const QString product = head.value(4).trimmed();
+    const QString formula = head.value(5).trimmed();
+    const QString description = head.value(6).trimmed();
+    const double quantity = head.value(7).toDouble();
+    if (state == QLatin1String("2")) return refuse(QStringLiteral("Vale Confirmado - No se puede anular"));
+    if (state == QLatin1String("3")) return refuse(QStringLiteral("Vale ya se encuentra anulado"));
+    if (state != QLatin1String("1")) return refuse(QStringLiteral("Error en estado de Vale"));
+    if (quantity == 0) return refuse(QStringLiteral("Error - Cantidad nula"));
+    if (!common::SISTEMA_PERMITE(s, QString::fromLatin1(kVoucherAnnulPermission), QString(), false))
+        return refuse(QStringLiteral("No Autorizado"));
+    const QStringList lines = {QStringLiteral("Confirma anular vale Nº ") + QString::number(number),
+                               QStringLiteral("Producto: ") + product,
+                               QStringLiteral("Fórmula: ") + formula,
+                               QStringLiteral("Descripción: ") + description,
+                               QStringLiteral("Cantidad: ") + sql::formatNumber(quantity)};
+    if (!s.ui().confirm(lines.join(u'\n'))) return false;
+
+    bool already = false;
+    const bool done = sql::inTransaction(s.db(), [&] {
+        // Only an entered voucher changes; whoever changed it first wins.
+        already = false;
+        Sql mark("update vales set c_estado='3' where nume_folio=");
+        mark << number << " and c_estado='1'";
+        if (s.db().run(mark).errorFlag()) return false;
+        if (s.db().affectedRows() == 0) {
+            already = true;
+            return false;
+        }
+        // What the save wrote, as its movement rows record it.
+        Sql read("select n_registro, tipo_doc, tipo_prd, codi_prod, codi_form, cantidad, "
+                 "fecha_doc from mov_stock where tipo_doc in ('7','8') and nume_doc=");
+        read << number << " and numero_bod=" << warehouse
+             << " and not l_anular order by n_registro for update";
+        sql::Result r = s.db().run(read);
+        if (r.errorFlag()) return false;
+        std::vector<stock::StockChange> changes;
+        Sql ids;
+        for (; !r.end(); r.skip()) {
+            const auto item = stock::Item::fromStored(r.value(3).toString(), r.value(4).toString(),
+                                                      r.value(5).toString());
+            if (!item) continue;
+            if (!changes.empty()) ids << ",";
+            ids << r.value(1).toInt();
+            stock::StockChange c;
+            c.warehouse = warehouse;
+            c.item = *item;
+            c.quantity = -r.value(6).toDouble();
+            c.docType = r.value(2).trimmed();
+            c.docNumber = number;
+            c.docDate = r.value(7).toDate();
+            c.annulled = true;
+            changes.push_back(std::move(c));
+        }
+        if (changes.empty()) return true;
+        Sql flag("update mov_stock set l_anular=true where n_registro in (");
+        flag << ids << ")";
+        if (s.db().run(flag).errorFlag()) return false;
+        return stock::writeStockChanges(s, changes);
+    });
+    if (done) return true;
+    if (already) return refuse(QStringLiteral("Vale ya se encuentra anulado"));
+    const QString error = s.db().errorText();
+    return refuse(QStringLiteral("Error: ") +
+                  (error.isEmpty() ? QStringLiteral("No se puede anular vale") : error));
 }
 
 } // namespace production

@@ -13,6 +13,20 @@ using sql::Sql;
 
 namespace {
 
+// Confirms only once every user has come to the question.
+class MeetingUi : public testsupport::RecordingUi {
+public:
+    explicit MeetingUi(std::barrier<>& meeting) : m_meeting(meeting) {}
+    bool confirm(const QString& question, bool) override {
+        messages.push_back({QStringLiteral("confirm"), question});
+        m_meeting.arrive_and_wait();
+        return true;
+    }
+
+private:
+    std::barrier<>& m_meeting;
+};
+
 // LAD000001/001 (LADRILLO) consumes 0.5 ARENA and 2 AGUA a unit and needs the activity PRENSADO;
 // BLO000001/001 consumes 0.3333 ARENA and 0.25 of the sub-product MEZ000001/001; PRE000001/001
 // and SAI010001/001 hold only the activity; ROT000001/001 uses an inactive input and
@@ -452,6 +466,132 @@ TEST_F(Vouchers, TwoUsersSavingAtOnceNeverShareANumber) {
     EXPECT_EQ(*all.rbegin(), 116);
     EXPECT_EQ(count("select count(distinct nume_folio) from vales"), 16);
     EXPECT_EQ(count("select count(*) from vales"), 16);
+    expectLedgerClean();
+}
+
+TEST_F(Vouchers, AnnulmentReversesExactlyTheMovementsTheVoucherWrote) {
+    VoucherItem it = item(QStringLiteral("LAD000001"), 12, {activity({11, 12})});
+    const int number = GRABARVALE(*session, 1, it, false);
+    ASSERT_EQ(number, 101);
+    // The formula changed since, and the voucher's rows say otherwise than its movements:
+    // neither may steer what the annulment gives back.
+    exec("update formulas set consumo=0.9 where prd_sale='LAD000001001' and prd_buy='101000001'");
+    exec("update vales set consumo=0.75 where nume_folio=101 and codi_insu='101000001'");
+    // Other documents under the same number, and the voucher's number in another warehouse.
+    ASSERT_TRUE(stock::recordStockChanges(
+        *session, {change(2, stock::Item::input(QStringLiteral("101000001")), 1),
+                   [] {
+                       stock::StockChange c = change(
+                           1, stock::Item::input(QStringLiteral("101000001")), -1);
+                       c.docType = QStringLiteral("6");
+                       c.docNumber = 101;
+                       return c;
+                   }()}));
+    exec("update mov_stock set tipo_doc='7', nume_doc=101 where numero_bod=2 and cantidad=1");
+    const double sand = balance(1, "I", "101000001");
+
+    ui.answers = {true};
+    ui.clear();
+    const quint64 before = db().statementCount();
+    ASSERT_TRUE(ANULARVALEPRODUC(*session, number)) << ui.lines().join(u'\n').toStdString();
+    EXPECT_LE(db().statementCount() - before, 9u);
+    EXPECT_EQ(ui.texts(QStringLiteral("confirm")),
+              QStringList{QStringLiteral("Confirma anular vale Nº 101\nProducto: LAD000001\n"
+                                         "Fórmula: 001\nDescripción: LADRILLO\nCantidad: 12")});
+    EXPECT_EQ(count("select count(*) from vales where nume_folio=101 and c_estado<>'3'"), 0);
+    EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), sand + 6);
+    EXPECT_DOUBLE_EQ(balance(1, "I", "102000001"), 500);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "LAD000001", "001"), 0);
+    EXPECT_DOUBLE_EQ(balance(2, "I", "101000001"), 8);
+    // The three movements of the save marked, three reversing ones marked too, nothing else.
+    sql::Result r = db().run("select tipo_doc, codi_prod, cantidad, l_anular, fecha_doc from "
+                             "mov_stock where nume_doc=101 and numero_bod=1 and tipo_doc in "
+                             "('7','8') order by n_registro");
+    const struct {
+        const char* type;
+        const char* code;
+        double quantity;
+    } moves[] = {{"8", "102000001", -24}, {"8", "101000001", -6}, {"7", "LAD000001", 12},
+                 {"8", "102000001", 24},  {"8", "101000001", 6},  {"7", "LAD000001", -12}};
+    ASSERT_EQ(r.rowCount(), 6);
+    for (const auto& m : moves) {
+        EXPECT_EQ(r.value(1).trimmed(), QString::fromLatin1(m.type));
+        EXPECT_EQ(r.value(2).trimmed(), QString::fromLatin1(m.code));
+        EXPECT_DOUBLE_EQ(r.value(3).toDouble(), m.quantity);
+        EXPECT_TRUE(r.value(4).toBool());
+        EXPECT_EQ(r.value(5).toDate(), QDate(2026, 3, 14));
+        r.skip();
+    }
+    EXPECT_EQ(count("select count(*) from mov_stock where l_anular and (numero_bod<>1 or "
+                    "tipo_doc not in ('7','8'))"),
+              0);
+    expectLedgerClean();
+
+    // A second annulment is refused, and changes nothing.
+    const QString after = written();
+    ui.clear();
+    EXPECT_FALSE(ANULARVALEPRODUC(*session, number));
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+              QStringList{QStringLiteral("Vale ya se encuentra anulado")});
+    EXPECT_TRUE(ui.texts(QStringLiteral("confirm")).isEmpty());
+    EXPECT_EQ(written(), after);
+}
+
+TEST_F(Vouchers, AnnulmentRefusals) {
+    for (int i = 0; i < 4; ++i) {
+        VoucherItem it = item(QStringLiteral("LAD000001"), 2, {activity({11})});
+        ASSERT_EQ(GRABARVALE(*session, 1, it, false), 101 + i);
+    }
+    exec("update vales set c_estado='2' where nume_folio=101");
+    exec("update vales set c_estado='9' where nume_folio=102");
+    exec("update vales set cantidad_orig=0 where nume_folio=103");
+    const QString before = written();
+    const struct {
+        int number;
+        const char* login;
+        const char* message; // none: the user declined the confirmation
+    } cases[] = {{999, "op_uno", "No existe Vale"},
+                 {101, "op_uno", "Vale Confirmado - No se puede anular"},
+                 {102, "op_uno", "Error en estado de Vale"},
+                 {103, "op_uno", "Error - Cantidad nula"},
+                 {104, "op_dos", "No Autorizado"},
+                 {104, "op_uno", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        session->user.codUsuario = QString::fromLatin1(c.login);
+        ui.clear();
+        ui.answers = {false};
+        EXPECT_FALSE(ANULARVALEPRODUC(*session, c.number));
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        EXPECT_EQ(ui.texts(QStringLiteral("confirm")).size(), c.message ? 0 : 1);
+        EXPECT_EQ(written(), before);
+    }
+}
+
+TEST_F(Vouchers, TwoUsersAnnullingAtOnceGiveTheStockBackOnce) {
+    VoucherItem it = item(QStringLiteral("LAD000001"), 12, {activity({11})});
+    ASSERT_EQ(GRABARVALE(*session, 1, it, false), 101);
+    // Both read the voucher as entered and confirm before either changes it.
+    std::barrier<> meeting(2);
+    MeetingUi mine(meeting);
+    MeetingUi theirs(meeting);
+    session->setUi(mine);
+    auto other = otherSession(theirs);
+    other->user.codUsuario = QStringLiteral("op_uno");
+    bool a = false;
+    bool b = false;
+    std::thread t1([&] { a = ANULARVALEPRODUC(*session, 101); });
+    std::thread t2([&] { b = ANULARVALEPRODUC(*other, 101); });
+    t1.join();
+    t2.join();
+    session->setUi(ui);
+    EXPECT_NE(a, b);
+    EXPECT_EQ((a ? theirs : mine).texts(QStringLiteral("stopBox")),
+              QStringList{QStringLiteral("Vale ya se encuentra anulado")});
+    EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), 100);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "LAD000001", "001"), 0);
+    EXPECT_EQ(count("select count(*) from mov_stock where nume_doc=101"), 6);
     expectLedgerClean();
 }
 

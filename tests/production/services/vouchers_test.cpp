@@ -4,6 +4,7 @@
 #include "support/db_fixture.h"
 
 #include <QTextStream>
+#include <QThread>
 #include <barrier>
 #include <set>
 #include <thread>
@@ -130,9 +131,10 @@ protected:
             "select (select count(*) from vales), (select count(*) from mov_stock), "
             "(select group_concat(concat(tipo_prd,codi_prod,codi_form,'=',stock) order by "
             "numero_bod, tipo_prd, codi_prod, codi_form) from stock_bodegas), "
-            "(select num_vales from paramet), (select group_concat(l_anular) from mov_stock)");
+            "(select num_vales from paramet), (select group_concat(l_anular) from mov_stock), "
+            "(select group_concat(c_estado) from vales)");
         QStringList parts;
-        for (int i = 1; i <= 5; ++i)
+        for (int i = 1; i <= 6; ++i)
             parts << r.value(i).toString();
         return parts.join(u';');
     }
@@ -144,6 +146,29 @@ protected:
         QTextStream e(&err);
         EXPECT_EQ(stock::printLedgerCheck(*session, o, e), 0) << out.toStdString();
         EXPECT_TRUE(out.endsWith(QStringLiteral("0 differences\n"))) << out.toStdString();
+    }
+
+    // Runs work on a link cut before statement 1, 2, ... until it gets through whole: until then
+    // nothing may be written, and then everything. Returns the cut that let it through.
+    int throughCuts(const std::function<bool()>& work, int statements) {
+        const QString before = written();
+        for (int cut = 0; cut <= statements + 2; ++cut) {
+            testsupport::LinkProxy link(cut);
+            session->setConnection(link.connect());
+            EXPECT_TRUE(db().isOpen());
+            const bool done = work();
+            session->setConnection(newConnection());
+            // The server ends the cut session's transaction on its own time.
+            for (int wait = 0;
+                 wait < 50 && count("select count(*) from information_schema.innodb_trx") > 0;
+                 ++wait)
+                QThread::msleep(100);
+            expectLedgerClean();
+            if (done) return cut;
+            EXPECT_EQ(written(), before) << "cut " << cut;
+        }
+        ADD_FAILURE() << "never got through";
+        return -1;
     }
 
     qint64 count(const Sql& q) { return db().run(q).value(1).toInt(); }
@@ -694,6 +719,42 @@ TEST_F(Vouchers, FailedCloseKeepsThePendingRowsKeptBefore) {
     EXPECT_DOUBLE_EQ(kept->items[0].quantity, 4);
     ASSERT_EQ(kept->items[0].activities.size(), 1u);
     EXPECT_EQ(kept->items[0].activities[0].operators, std::vector<int>{11});
+}
+
+TEST_F(Vouchers, SaveCutBeforeAnyStatementWritesAllOrNothing) {
+    const int statements = 8; // requirements, begin, lock, counter, rows, balances, moves, commit
+    VoucherItem it;
+    const int cut = throughCuts(
+        [&] {
+            it = item(QStringLiteral("BLO000001"), 12, {activity({11, 13})});
+            return GRABARVALE(*session, 1, it, false) > 0;
+        },
+        statements);
+    EXPECT_EQ(cut, statements);
+    EXPECT_EQ(it.number, 101);
+    EXPECT_EQ(count("select count(*) from vales where nume_folio=101"), 4);
+    EXPECT_EQ(count("select count(*) from mov_stock where nume_doc=101 and tipo_doc in "
+                    "('7','8')"),
+              3);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "MEZ000001", "001"), 7);
+}
+
+TEST_F(Vouchers, AnnulmentCutBeforeAnyStatementWritesAllOrNothing) {
+    VoucherItem it = item(QStringLiteral("BLO000001"), 12, {activity({11})});
+    ASSERT_EQ(GRABARVALE(*session, 1, it, false), 101);
+    // head, permission, begin, state, movements, marks, balances, moves, commit
+    const int statements = 9;
+    const int cut = throughCuts(
+        [&] {
+            ui.answers = {true};
+            return ANULARVALEPRODUC(*session, 101);
+        },
+        statements);
+    EXPECT_EQ(cut, statements);
+    EXPECT_EQ(count("select count(*) from vales where nume_folio=101 and c_estado='3'"), 3);
+    EXPECT_EQ(count("select count(*) from mov_stock where l_anular"), 6);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "MEZ000001", "001"), 10);
+    EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), 100);
 }
 
 } // namespace

@@ -130,8 +130,7 @@ int main(int argc, char** argv) {
     }
     std::printf("link %d ms; formula of %d requirements, %d activities x %d operators\n", rtt,
                 kInputs + kSubProducts, kActivities, kOperators);
-    report("saving a voucher as one unit", s.db().statementCount() - before, t.elapsed(),
-           kSample);
+    report("saving a voucher as one unit", s.db().statementCount() - before, t.elapsed(), kSample);
 
     // The same voucher row by row: the requirements and their balances, the counter raised and
     // read, a group and a price lookup and an insert per operator, an insert, a balance change

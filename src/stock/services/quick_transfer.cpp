@@ -17,8 +17,7 @@ using sql::Sql;
 namespace {
 
 constexpr double kEpsilon = 0.00005;
-const QString kTooMuch =
-    QStringLiteral("Cantidad no Valida o total asignaciones exceden cantidad a transferir");
+const QString kTooMuch = QString::fromLatin1(kAssignmentOutOfBounds);
 
 QString amount(double v) {
     static const core::Picture picture = core::Picture::parse(QStringLiteral("@E 999,999,999.99"));

@@ -55,6 +55,10 @@ struct QuickAssignment {
 std::vector<QuickCandidate> quickTransferCandidates(common::Session& s, const QString& product,
                                                     const QString& formula, bool* ok = nullptr);
 
+// The refusal of an assignment out of bounds.
+inline constexpr char kAssignmentOutOfBounds[] =
+    "Cantidad no Valida o total asignaciones exceden cantidad a transferir";
+
 // Whether candidate i may take value while the others keep what they have (assigned, one per
 // candidate): not below 0, not above its balance, and the total not above the quantity.
 bool assignmentFits(const std::vector<QuickCandidate>& candidates,

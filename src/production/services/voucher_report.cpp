@@ -190,9 +190,10 @@ std::optional<std::vector<VoucherDetail>> DETALLEVALE(common::Session& s, int nu
 std::optional<std::vector<ProductSummary>> productSummary(common::Session& s,
                                                           const VoucherFilter& f) {
     // The quantity made is repeated in every row of a voucher: taken once per voucher.
-    Sql q("SELECT t.codi_prod, t.codi_form, p.desc_prod, p.unid_med, SUM(t.cantidad) AS cantidad "
-          "FROM (SELECT w.nume_folio, MIN(w.codi_prod) AS codi_prod, MIN(w.codi_form) AS codi_form, "
-          "MIN(w.cantidad_orig) AS cantidad FROM vales w WHERE ");
+    Sql q(
+        "SELECT t.codi_prod, t.codi_form, p.desc_prod, p.unid_med, SUM(t.cantidad) AS cantidad "
+        "FROM (SELECT w.nume_folio, MIN(w.codi_prod) AS codi_prod, MIN(w.codi_form) AS codi_form, "
+        "MIN(w.cantidad_orig) AS cantidad FROM vales w WHERE ");
     q << foundRows(s, f) << "GROUP BY w.nume_folio) t INNER JOIN "
       << common::origin(s, QStringLiteral("prodvtas"))
       << " p ON p.codi_prod=t.codi_prod AND p.codi_form=t.codi_form "
@@ -236,8 +237,8 @@ std::optional<std::vector<ActivitySummary>> activitySummary(common::Session& s,
     Sql q("SELECT w.codi_insu, IFNULL(ti.desc_prod,'') AS descrip, "
           "IFNULL(ti.unid_med,'') AS unidad, SUM(w.cantidad * w.consumo) AS cantidad_total "
           "FROM vales w LEFT JOIN ");
-    q << common::origin(s, QStringLiteral("prodcmp"))
-      << " ti ON ti.codi_prod=w.codi_insu WHERE " << kActivityRow << "AND " << foundRows(s, f)
+    q << common::origin(s, QStringLiteral("prodcmp")) << " ti ON ti.codi_prod=w.codi_insu WHERE "
+      << kActivityRow << "AND " << foundRows(s, f)
       << "GROUP BY w.codi_insu, ti.desc_prod, ti.unid_med ORDER BY descrip, w.codi_insu";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) return std::nullopt;
@@ -252,15 +253,15 @@ std::optional<std::vector<OperatorSummary>> operatorSummary(common::Session& s,
                                                             const VoucherFilter& f) {
     Sql q("SELECT w.codi_oper, IFNULL(op.nom_oper,'') AS nombre, "
           "SUM(w.puntaje_un * w.cantidad * w.consumo) AS puntaje_total FROM vales w LEFT JOIN ");
-    q << common::origin(s, QStringLiteral("operario"))
-      << " op ON op.codi_oper=w.codi_oper WHERE " << kActivityRow << "AND " << foundRows(s, f)
+    q << common::origin(s, QStringLiteral("operario")) << " op ON op.codi_oper=w.codi_oper WHERE "
+      << kActivityRow << "AND " << foundRows(s, f)
       << "GROUP BY w.codi_oper, op.nom_oper ORDER BY nombre, w.codi_oper";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) return std::nullopt;
     std::vector<OperatorSummary> rows;
     for (; !r.end(); r.skip())
-        rows.push_back({static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(),
-                        r.value(3).toDouble()});
+        rows.push_back(
+            {static_cast<int>(r.value(1).toInt()), r.value(2).trimmed(), r.value(3).toDouble()});
     return rows;
 }
 
@@ -271,8 +272,8 @@ operatorActivitySummary(common::Session& s, const VoucherFilter& f) {
           "SUM(w.puntaje_un * w.cantidad * w.consumo) AS puntaje_total FROM vales w LEFT JOIN ");
     q << common::origin(s, QStringLiteral("operario"))
       << " op ON op.codi_oper=w.codi_oper LEFT JOIN "
-      << common::origin(s, QStringLiteral("prodcmp"))
-      << " ti ON ti.codi_prod=w.codi_insu WHERE " << kActivityRow << "AND " << foundRows(s, f)
+      << common::origin(s, QStringLiteral("prodcmp")) << " ti ON ti.codi_prod=w.codi_insu WHERE "
+      << kActivityRow << "AND " << foundRows(s, f)
       << "GROUP BY w.codi_oper, op.nom_oper, w.codi_insu, ti.desc_prod "
          "ORDER BY nombre, w.codi_oper, actividad, w.codi_insu";
     sql::Result r = s.db().run(q);

@@ -29,15 +29,15 @@ QString voucherElementTypeName(const QString& type, const QString& code);
 
 struct VoucherFilter {
     bool byEntry = false; // the entry time stamp rather than the production date
-    QDate from; // invalid: no lower bound
-    QDate to;   // the whole day is included; invalid: no upper bound
+    QDate from;           // invalid: no lower bound
+    QDate to;             // the whole day is included; invalid: no upper bound
     int warehouse = 0;
     QString productWords; // every blank-separated word must occur in the product's description
     QString code;
     QString formula;
     int operatorNumber = 0;
     QString activity;
-    QString state; // "1", "2", "3"; empty: any
+    QString state;            // "1", "2", "3"; empty: any
     QString requirementWords; // every word must occur in the description of one row's element
     qint64 note = 0;
 };
@@ -129,8 +129,8 @@ std::optional<std::vector<ActivitySummary>> activitySummary(common::Session& s,
                                                             const VoucherFilter& f);
 std::optional<std::vector<OperatorSummary>> operatorSummary(common::Session& s,
                                                             const VoucherFilter& f);
-std::optional<std::vector<OperatorActivitySummary>>
-operatorActivitySummary(common::Session& s, const VoucherFilter& f);
+std::optional<std::vector<OperatorActivitySummary>> operatorActivitySummary(common::Session& s,
+                                                                            const VoucherFilter& f);
 
 // Confirms an entered voucher. Refusals, in order: not entered ("Vale no se encuentra pendiente de
 // confirmación"), the permission (its own refusal). The state changes only from entered, so a

@@ -68,8 +68,8 @@ protected:
                  "form_insu, cantidad, consumo, codi_oper, puntaje_un) select ")
              << number << "," << sql::text(QString::fromLatin1(date)) << ","
              << sql::text(QString::fromLatin1(entered)) << ","
-             << sql::text(QString::fromLatin1(product)) << ",'001'," << quantity << ","
-             << warehouse << "," << note << "," << sql::text(QString::fromLatin1(state))
+             << sql::text(QString::fromLatin1(product)) << ",'001'," << quantity << "," << warehouse
+             << "," << note << "," << sql::text(QString::fromLatin1(state))
              << ", f.* from vale_filas f");
         exec("drop temporary table vale_filas");
     }
@@ -91,8 +91,9 @@ protected:
         return out;
     }
     QString state(int number) {
-        return db().run(Sql("select group_concat(distinct c_estado) from vales where nume_folio=")
-                        << number)
+        return db()
+            .run(Sql("select group_concat(distinct c_estado) from vales where nume_folio=")
+                 << number)
             .value(1)
             .trimmed();
     }
@@ -253,9 +254,11 @@ TEST_F(VoucherReport, FiltersSelectTheVouchersWithAMatchingRow) {
         std::vector<int> found;
     } cases[] = {
         {"warehouse", [](VoucherFilter& f) { f.warehouse = 2; }, {101}},
-        {"product words", [](VoucherFilter& f) { f.productWords = QStringLiteral(" rojo  lad "); },
+        {"product words",
+         [](VoucherFilter& f) { f.productWords = QStringLiteral(" rojo  lad "); },
          {100, 102}},
-        {"product words all", [](VoucherFilter& f) { f.productWords = QStringLiteral("teja rojo"); },
+        {"product words all",
+         [](VoucherFilter& f) { f.productWords = QStringLiteral("teja rojo"); },
          {}},
         {"code", [](VoucherFilter& f) { f.code = QStringLiteral("TEJ000001"); }, {101}},
         {"formula", [](VoucherFilter& f) { f.formula = QStringLiteral("002"); }, {}},
@@ -269,7 +272,8 @@ TEST_F(VoucherReport, FiltersSelectTheVouchersWithAMatchingRow) {
              f.activity = QStringLiteral("901000001");
          },
          {100, 102}},
-        {"requirement words", [](VoucherFilter& f) { f.requirementWords = QStringLiteral("mezcla"); },
+        {"requirement words",
+         [](VoucherFilter& f) { f.requirementWords = QStringLiteral("mezcla"); },
          {100}},
         {"requirement words all",
          [](VoucherFilter& f) { f.requirementWords = QStringLiteral("roja arcilla"); },

@@ -5,6 +5,7 @@
 #include "common/window/grid.h"
 #include "common/window/kit.h"
 #include "production/services/voucher_report.h"
+#include "production/services/vouchers.h"
 #include "stock/screens/window_parts.h"
 
 #include <QGroupBox>
@@ -129,6 +130,8 @@ public:
         });
         m_vouchers->addMenuEntry(QStringLiteral("Confirmar Vale de Producción"),
                                  [this] { confirmSelected(); });
+        m_vouchers->addMenuEntry(QStringLiteral("Anular    Vale de Producción"),
+                                 [this] { annulSelected(); });
         m_vouchers->addMenuEntry(QStringLiteral("Informe de Stock"), [this] {
             const int row = m_vouchers->selectedRow();
             if (row < 0) return;
@@ -400,6 +403,16 @@ private:
         if (row < 0) return;
         if (!confirmVoucher(m_s, static_cast<int>(m_vouchers->value(row, VNumber).toInt()))) return;
         m_vouchers->setValue(row, VState, voucherStateName(QString::fromLatin1(kVoucherConfirmed)));
+        paintState(row);
+    }
+
+    void annulSelected() {
+        const int row = m_vouchers->selectedRow();
+        if (row < 0) return;
+        if (!ANULARVALEPRODUC(m_s, static_cast<int>(m_vouchers->value(row, VNumber).toInt())))
+            return;
+        m_vouchers->setValue(row, VState,
+                             voucherStateName(QString::fromLatin1(kVoucherAnnulledState)));
         paintState(row);
     }
 

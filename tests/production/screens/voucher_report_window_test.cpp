@@ -33,9 +33,10 @@ protected:
         for (const char* t : {"usuarios", "nombre_accesos", "prodvtas", "prodcmp", "operario",
                               "bodegas", "stock_bodegas", "vales", "mov_stock"})
             exec(Sql("delete from ") << sql::ident(QString::fromLatin1(t)));
-        exec("insert into nombre_accesos (cod_acceso, l_activo) values ('acc_confirma',1)");
-        exec("insert into usuarios (usuario, nombre, l_activo, acc_confirma) values "
-             "('jefe','Jefe',1,1)");
+        exec("insert into nombre_accesos (cod_acceso, l_activo) values ('acc_confirma',1),"
+             "('acc_ingreso',1)");
+        exec("insert into usuarios (usuario, nombre, l_activo, acc_confirma, acc_ingreso) values "
+             "('jefe','Jefe',1,1,1)");
         exec("insert into bodegas (numero_bod, nombre_bod, l_activo, l_vales) values "
              "(1,'Planta',1,1),(2,'Norte',1,1)");
         exec("insert into prodvtas (codi_prod, codi_form, desc_prod, unid_med) values "
@@ -164,13 +165,37 @@ TEST_F(VoucherReportWindow, TheSearchFillsEveryGridAndAVoucherIsConfirmed) {
     EXPECT_TRUE(script.finished());
 }
 
-// Opened from the voucher window: the filters given are applied at once.
-TEST_F(VoucherReportWindow, FiltersGivenByTheCallerAreApplied) {
+// Opened from the voucher window: the filters given are applied at once. A voucher annulled
+// from the report gives its product back.
+TEST_F(VoucherReportWindow, FiltersGivenByTheCallerAreAppliedAndAVoucherIsAnnulled) {
+    exec("insert into stock_bodegas values (2,'P','TEJ000001','001',5)");
+    exec("insert into mov_stock (tipo_doc, nume_doc, fecha_doc, tipo_prd, codi_prod, codi_form, "
+         "cantidad, numero_bod, usuario) values ('7',80,'2025-12-20','P','TEJ000001','001',5,2,"
+         "'jefe')");
     script.check([&] {
         EXPECT_EQ(child<QLineEdit>("txt_codigo")->text(), QStringLiteral("TEJ000001"));
         EXPECT_EQ(child<QComboBox>("cmb_bodega")->currentText(), QStringLiteral("Norte"));
         EXPECT_EQ(column("grd_vales", "Nº Vale"),
                   (QStringList{QStringLiteral("80"), QStringLiteral("101")}));
+        ui.answers.push_back(true);
+    });
+    script.type(u"{menu:grd_vales:Anular    Vale de Producción}");
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("confirm")).size(), 1);
+        EXPECT_EQ(column("grd_vales", "Estado"),
+                  (QStringList{QStringLiteral("Anulado"), QStringLiteral("Anulado")}));
+        EXPECT_EQ(child<window::Grid>("grd_vales")->item(0, 10)->foreground().color(),
+                  QColor(Qt::red));
+        EXPECT_EQ(state(80), QStringLiteral("3"));
+        EXPECT_EQ(
+            db().run("select stock from stock_bodegas where numero_bod=2").value(1).toDouble(),
+            0.0);
+    });
+    // Annulled already: refused, nothing changes.
+    script.type(u"{menu:grd_vales:Anular    Vale de Producción}");
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+                  QStringList{QStringLiteral("Vale ya se encuentra anulado")});
     });
     script.type(u"{Esc}");
     common::openScreen(con, *session, entries::INFORMEVALES, QDate(2025, 12, 1), QDate(2026, 3, 31),

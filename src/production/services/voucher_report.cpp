@@ -20,7 +20,7 @@ QStringList wordsOf(const QString& text) {
 // The numbers of the vouchers with at least one row matching the filter: v is the row, p its
 // product and, with requirement words, rp and ri the row's element.
 Sql matchingRows(common::Session& s, const VoucherFilter& f) {
-    Sql q("SELECT v.nume_folio FROM vales v INNER JOIN ");
+    Sql q("SELECT DISTINCT v.nume_folio FROM vales v INNER JOIN ");
     q << common::origin(s, QStringLiteral("prodvtas"))
       << " p ON p.codi_prod=v.codi_prod AND p.codi_form=v.codi_form ";
     const QStringList requirementWords = wordsOf(f.requirementWords);
@@ -55,10 +55,12 @@ Sql matchingRows(common::Session& s, const VoucherFilter& f) {
     return q;
 }
 
-// The rows w of the vouchers the filter finds.
+// Every row w of the vouchers the filter finds. The numbers found are gathered first and the
+// rows reached from them through the number's index, so that no statement reads the whole table
+// once more for each summary.
 Sql foundRows(common::Session& s, const VoucherFilter& f) {
-    Sql q("w.nume_folio IN (");
-    q << matchingRows(s, f) << ") ";
+    Sql q("(");
+    q << matchingRows(s, f) << ") f INNER JOIN vales w ON w.nume_folio=f.nume_folio ";
     return q;
 }
 
@@ -125,7 +127,7 @@ std::optional<std::vector<VoucherLine>> findVouchers(common::Session& s, const V
           "MIN(w.fecha_hora) AS fecha_hora, MIN(w.numero_bod) AS numero_bod, "
           "MIN(w.n_pedido) AS n_pedido, MIN(w.codi_prod) AS codi_prod, "
           "MIN(w.codi_form) AS codi_form, MIN(w.cantidad_orig) AS cantidad_orig, "
-          "MIN(w.c_estado) AS c_estado FROM vales w WHERE ");
+          "MIN(w.c_estado) AS c_estado FROM ");
     q << foundRows(s, f) << "GROUP BY w.nume_folio) h LEFT JOIN "
       << common::origin(s, QStringLiteral("prodvtas"))
       << " p ON p.codi_prod=h.codi_prod AND p.codi_form=h.codi_form "
@@ -193,7 +195,7 @@ std::optional<std::vector<ProductSummary>> productSummary(common::Session& s,
     Sql q(
         "SELECT t.codi_prod, t.codi_form, p.desc_prod, p.unid_med, SUM(t.cantidad) AS cantidad "
         "FROM (SELECT w.nume_folio, MIN(w.codi_prod) AS codi_prod, MIN(w.codi_form) AS codi_form, "
-        "MIN(w.cantidad_orig) AS cantidad FROM vales w WHERE ");
+        "MIN(w.cantidad_orig) AS cantidad FROM ");
     q << foundRows(s, f) << "GROUP BY w.nume_folio) t INNER JOIN "
       << common::origin(s, QStringLiteral("prodvtas"))
       << " p ON p.codi_prod=t.codi_prod AND p.codi_form=t.codi_form "
@@ -213,15 +215,14 @@ std::optional<std::vector<RequirementSummary>> requirementSummary(common::Sessio
     Sql q("SELECT w.tipo_insu, w.codi_insu, w.form_insu, "
           "IFNULL(IF(w.tipo_insu='P',tp.desc_prod,ti.desc_prod),'') AS descrip, "
           "IFNULL(IF(w.tipo_insu='P',tp.unid_med,ti.unid_med),'') AS unidad, "
-          "SUM(w.cantidad * w.consumo) AS consumo_total FROM vales w LEFT JOIN ");
-    q << common::origin(s, QStringLiteral("prodvtas"))
+          "SUM(w.cantidad * w.consumo) AS consumo_total FROM ");
+    q << foundRows(s, f) << "LEFT JOIN " << common::origin(s, QStringLiteral("prodvtas"))
       << " tp ON w.tipo_insu='P' AND tp.codi_prod=w.codi_insu AND tp.codi_form=w.form_insu "
          "LEFT JOIN "
       << common::origin(s, QStringLiteral("prodcmp"))
       << " ti ON w.tipo_insu='I' AND ti.codi_prod=w.codi_insu "
-         "WHERE (w.tipo_insu<>'I' OR LEFT(w.codi_insu,1)<>'9') AND "
-      << foundRows(s, f)
-      << "GROUP BY w.tipo_insu, w.codi_insu, w.form_insu, tp.desc_prod, ti.desc_prod, "
+         "WHERE (w.tipo_insu<>'I' OR LEFT(w.codi_insu,1)<>'9') "
+         "GROUP BY w.tipo_insu, w.codi_insu, w.form_insu, tp.desc_prod, ti.desc_prod, "
          "tp.unid_med, ti.unid_med ORDER BY descrip, w.tipo_insu, w.codi_insu, w.form_insu";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) return std::nullopt;
@@ -236,9 +237,9 @@ std::optional<std::vector<ActivitySummary>> activitySummary(common::Session& s,
                                                             const VoucherFilter& f) {
     Sql q("SELECT w.codi_insu, IFNULL(ti.desc_prod,'') AS descrip, "
           "IFNULL(ti.unid_med,'') AS unidad, SUM(w.cantidad * w.consumo) AS cantidad_total "
-          "FROM vales w LEFT JOIN ");
-    q << common::origin(s, QStringLiteral("prodcmp")) << " ti ON ti.codi_prod=w.codi_insu WHERE "
-      << kActivityRow << "AND " << foundRows(s, f)
+          "FROM ");
+    q << foundRows(s, f) << "LEFT JOIN " << common::origin(s, QStringLiteral("prodcmp"))
+      << " ti ON ti.codi_prod=w.codi_insu WHERE " << kActivityRow
       << "GROUP BY w.codi_insu, ti.desc_prod, ti.unid_med ORDER BY descrip, w.codi_insu";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) return std::nullopt;
@@ -252,9 +253,9 @@ std::optional<std::vector<ActivitySummary>> activitySummary(common::Session& s,
 std::optional<std::vector<OperatorSummary>> operatorSummary(common::Session& s,
                                                             const VoucherFilter& f) {
     Sql q("SELECT w.codi_oper, IFNULL(op.nom_oper,'') AS nombre, "
-          "SUM(w.puntaje_un * w.cantidad * w.consumo) AS puntaje_total FROM vales w LEFT JOIN ");
-    q << common::origin(s, QStringLiteral("operario")) << " op ON op.codi_oper=w.codi_oper WHERE "
-      << kActivityRow << "AND " << foundRows(s, f)
+          "SUM(w.puntaje_un * w.cantidad * w.consumo) AS puntaje_total FROM ");
+    q << foundRows(s, f) << "LEFT JOIN " << common::origin(s, QStringLiteral("operario"))
+      << " op ON op.codi_oper=w.codi_oper WHERE " << kActivityRow
       << "GROUP BY w.codi_oper, op.nom_oper ORDER BY nombre, w.codi_oper";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) return std::nullopt;
@@ -269,11 +270,11 @@ std::optional<std::vector<OperatorActivitySummary>>
 operatorActivitySummary(common::Session& s, const VoucherFilter& f) {
     Sql q("SELECT w.codi_oper, IFNULL(op.nom_oper,'') AS nombre, w.codi_insu, "
           "IFNULL(ti.desc_prod,'') AS actividad, SUM(w.cantidad * w.consumo) AS cantidad_total, "
-          "SUM(w.puntaje_un * w.cantidad * w.consumo) AS puntaje_total FROM vales w LEFT JOIN ");
-    q << common::origin(s, QStringLiteral("operario"))
+          "SUM(w.puntaje_un * w.cantidad * w.consumo) AS puntaje_total FROM ");
+    q << foundRows(s, f) << "LEFT JOIN " << common::origin(s, QStringLiteral("operario"))
       << " op ON op.codi_oper=w.codi_oper LEFT JOIN "
       << common::origin(s, QStringLiteral("prodcmp")) << " ti ON ti.codi_prod=w.codi_insu WHERE "
-      << kActivityRow << "AND " << foundRows(s, f)
+      << kActivityRow
       << "GROUP BY w.codi_oper, op.nom_oper, w.codi_insu, ti.desc_prod "
          "ORDER BY nombre, w.codi_oper, actividad, w.codi_insu";
     sql::Result r = s.db().run(q);

@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include <functional>
+
 namespace production {
 
 namespace {
@@ -55,9 +57,11 @@ class ReportWindow {
 public:
     // The columns the menus read.
     enum VoucherColumn { VNumber, VDate, VEntered, VWarehouse, VCode, VFormula, VState = 10 };
-    enum RowColumn { RType, RTypeName, RCode, RFormula };
-    enum ProductColumn { PCode, PFormula };
-    enum RequirementColumn { QType, QTypeName, QCode, QFormula };
+    // The item grids: the type code hidden first, the item's code and formula side by side.
+    static constexpr int kItemType = 0;
+    enum RowColumn { RCode = 2 };
+    enum ProductColumn { PCode = 1 };
+    enum RequirementColumn { QCode = 2 };
 
     ReportWindow(console::Console& con, common::Session& s, QDate from, QDate to)
         : m_con(con), m_s(s),
@@ -158,15 +162,10 @@ public:
             {QStringLiteral("Operario"), 220},
             pointsColumn(kRowPointsPicture),
         });
-        m_rows->addMenuEntry(QStringLiteral("Informe de Stock"), [this] {
-            const int row = m_rows->selectedRow();
+        addStockEntry(m_rows, RCode, [this] {
             const int voucher = m_vouchers->selectedRow();
-            if (row < 0 || voucher < 0 ||
-                m_rows->value(row, RTypeName).toString() == QLatin1String("Actividad"))
-                return;
-            stockReport(m_rows->value(row, RType).toString(), m_rows->value(row, RCode).toString(),
-                        m_rows->value(row, RFormula).toString(),
-                        static_cast<int>(m_vouchers->value(voucher, VWarehouse).toInt()));
+            return voucher < 0 ? 0
+                               : static_cast<int>(m_vouchers->value(voucher, VWarehouse).toInt());
         });
         m_rows->addMenuSeparator();
         m_rows->addExportEntries(QStringLiteral("Detalle Vale"));
@@ -174,18 +173,14 @@ public:
         m_products =
             page(QStringLiteral("grd_resumenProductos"), QStringLiteral("Resumen Producción"));
         m_products->setColumns({
+            hiddenColumn(QStringLiteral("TipoPrd")),
             {QStringLiteral("Código"), 75},
             {QStringLiteral("Frm"), 35},
             {QStringLiteral("Descripción"), 300},
             {QStringLiteral("Unid"), 40},
             quantityColumn(QStringLiteral("Cantidad"), 130),
         });
-        m_products->addMenuEntry(QStringLiteral("Informe de Stock"), [this] {
-            const int row = m_products->selectedRow();
-            if (row < 0) return;
-            stockReport(QStringLiteral("P"), m_products->value(row, PCode).toString(),
-                        m_products->value(row, PFormula).toString(), m_searched.warehouse);
-        });
+        addStockEntry(m_products, PCode, [this] { return m_searched.warehouse; });
         m_products->addMenuSeparator();
         m_products->addExportEntries(QStringLiteral("Resumen Produccion"));
 
@@ -200,13 +195,7 @@ public:
             {QStringLiteral("Unid"), 40},
             quantityColumn(QStringLiteral("Cantidad"), 130),
         });
-        m_requirements->addMenuEntry(QStringLiteral("Informe de Stock"), [this] {
-            const int row = m_requirements->selectedRow();
-            if (row < 0) return;
-            stockReport(m_requirements->value(row, QType).toString(),
-                        m_requirements->value(row, QCode).toString(),
-                        m_requirements->value(row, QFormula).toString(), m_searched.warehouse);
-        });
+        addStockEntry(m_requirements, QCode, [this] { return m_searched.warehouse; });
         m_requirements->addMenuSeparator();
         m_requirements->addExportEntries(QStringLiteral("Resumen Requerimientos"));
 
@@ -351,7 +340,8 @@ private:
             std::vector<QVariantList> rows;
             if (const auto r = productSummary(m_s, m_searched))
                 for (const ProductSummary& p : *r)
-                    rows.push_back({p.code, p.formula, p.description, p.unit, p.quantity});
+                    rows.push_back({QStringLiteral("P"), p.code, p.formula, p.description, p.unit,
+                                    p.quantity});
             return rows;
         });
         summary(m_requirements, "Generando resumen requerimientos...", [this] {
@@ -414,6 +404,18 @@ private:
         m_vouchers->setValue(row, VState,
                              voucherStateName(QString::fromLatin1(kVoucherAnnulledState)));
         paintState(row);
+    }
+
+    // "Informe de Stock" of an item grid's selected row, nothing for an activity.
+    void addStockEntry(window::Grid* g, int codeColumn, std::function<int()> warehouse) {
+        g->addMenuEntry(QStringLiteral("Informe de Stock"), [this, g, codeColumn, warehouse] {
+            const int row = g->selectedRow();
+            if (row < 0) return;
+            const QString type = g->value(row, kItemType).toString();
+            const QString code = g->value(row, codeColumn).toString();
+            if (voucherElementTypeName(type, code) == QLatin1String("Actividad")) return;
+            stockReport(type, code, g->value(row, codeColumn + 1).toString(), warehouse());
+        });
     }
 
     void stockReport(const QString& type, const QString& code, const QString& formula,

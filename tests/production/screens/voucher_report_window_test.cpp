@@ -160,6 +160,15 @@ TEST_F(VoucherReportWindow, TheSearchFillsEveryGridAndAVoucherIsConfirmed) {
         EXPECT_EQ(window::script::activeWindow()->objectName(), stock::kReportWindow);
         EXPECT_EQ(child<QLineEdit>("txt_codigo")->text(), QStringLiteral("LAD000001"));
     });
+    // From the rows: nothing for an activity, the report of an input.
+    script.type(u"{click:btn_salir}{select:grd_requerim:2}{menu:grd_requerim:Informe de Stock}");
+    script.check(
+        [&] { EXPECT_EQ(window::script::activeWindow()->objectName(), kVoucherReportWindow); });
+    script.type(u"{select:grd_requerim:1}{menu:grd_requerim:Informe de Stock}");
+    script.check([&] {
+        EXPECT_EQ(window::script::activeWindow()->objectName(), stock::kReportWindow);
+        EXPECT_EQ(child<QLineEdit>("txt_codigo")->text(), QStringLiteral("100000001"));
+    });
     script.type(u"{click:btn_salir}{click:btn_salir}");
     common::runScreen(con, *session, QStringLiteral("INFORMEVALES"));
     EXPECT_TRUE(script.finished());

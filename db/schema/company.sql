@@ -857,6 +857,7 @@ CREATE TABLE vales (
   PRIMARY KEY (id_fila),
   KEY ix_vales_folio (nume_folio),
   KEY ix_vales_fecha (fecha_prod),
+  KEY ix_vales_hora (fecha_hora),
   KEY ix_vales_prod (codi_prod, codi_form),
   KEY ix_vales_insu (tipo_insu, codi_insu),
   KEY ix_vales_pedido (n_pedido)

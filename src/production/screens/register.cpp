@@ -6,6 +6,7 @@
 #include "production/screens/labour_screens.h"
 #include "production/screens/orders_screen.h"
 #include "production/screens/programmes_screens.h"
+#include "production/screens/voucher_report_window.h"
 
 namespace production {
 
@@ -41,6 +42,15 @@ void registerScreens(common::ScreenRegistry& screens) {
                 [](console::Console& con, common::Session& s) { VERPRGPRODUC(con, s); });
     screens.addMenu(QStringLiteral("ORVAN_PROGRAMAS"),
                     [](console::Console& con, common::Session& s) { ORVAN_PROGRAMAS(con, s); });
+    screens.add(entries::INFORMEVALES,
+                [](console::Console& con, common::Session& s, const QDate& from, const QDate& to,
+                   int warehouse, const QString& code, const QString& formula, int operatorNumber,
+                   const QString& activity, const QString& state, const QString& requirement) {
+                    INFORMEVALES(con, s, from, to, warehouse, code, formula, operatorNumber,
+                                 activity, state, requirement);
+                });
+    screens.addMenu(QLatin1String(entries::INFORMEVALES.name),
+                    [](console::Console& con, common::Session& s) { INFORMEVALES(con, s); });
     // F1 on fields named C…CXACTIVIDAD and C…CXDIFICULTAD: the lists in selection mode.
     screens.addHelpList(QStringLiteral("CXACTIVIDAD"), [](console::Console& con,
                                                           common::Session& s) {

@@ -2,10 +2,11 @@
 
 #include "common/console/console.h"
 #include "common/screens/entries.h"
-#include "production/screens/order_notes_screens.h"
 #include "production/screens/labour_screens.h"
+#include "production/screens/order_notes_screens.h"
 #include "production/screens/orders_screen.h"
 #include "production/screens/programmes_screens.h"
+#include "production/screens/voucher_windows.h"
 
 namespace production {
 
@@ -33,23 +34,22 @@ void registerScreens(common::ScreenRegistry& screens) {
                 [](console::Console& con, common::Session& s, bool selection) {
                     ORVAN_GRADOSDIFICULTAD(con, s, selection);
                 });
-    screens.addMenu(QLatin1String(entries::ORVAN_GRADOSDIFICULTAD.name),
-                    [](console::Console& con, common::Session& s) {
-                        ORVAN_GRADOSDIFICULTAD(con, s);
-                    });
+    screens.addMenu(
+        QLatin1String(entries::ORVAN_GRADOSDIFICULTAD.name),
+        [](console::Console& con, common::Session& s) { ORVAN_GRADOSDIFICULTAD(con, s); });
     screens.add(entries::VERPRGPRODUC,
                 [](console::Console& con, common::Session& s) { VERPRGPRODUC(con, s); });
     screens.addMenu(QStringLiteral("ORVAN_PROGRAMAS"),
                     [](console::Console& con, common::Session& s) { ORVAN_PROGRAMAS(con, s); });
+    screens.add(entries::PROCESOVALES,
+                [](console::Console& con, common::Session& s) { PROCESOVALES(con, s); });
     // F1 on fields named C…CXACTIVIDAD and C…CXDIFICULTAD: the lists in selection mode.
-    screens.addHelpList(QStringLiteral("CXACTIVIDAD"), [](console::Console& con,
-                                                          common::Session& s) {
-        ORVAN_ACTIVIDADES(con, s, true);
-    });
-    screens.addHelpList(QStringLiteral("CXDIFICULTAD"), [](console::Console& con,
-                                                           common::Session& s) {
-        ORVAN_GRADOSDIFICULTAD(con, s, true);
-    });
+    screens.addHelpList(
+        QStringLiteral("CXACTIVIDAD"),
+        [](console::Console& con, common::Session& s) { ORVAN_ACTIVIDADES(con, s, true); });
+    screens.addHelpList(
+        QStringLiteral("CXDIFICULTAD"),
+        [](console::Console& con, common::Session& s) { ORVAN_GRADOSDIFICULTAD(con, s, true); });
 }
 
 } // namespace production

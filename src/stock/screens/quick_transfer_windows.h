@@ -1,10 +1,12 @@
 #pragma once
 
 #include "common/sql/session.h"
+#include "stock/services/quick_transfer.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The quick transfer a voucher window creates on the spot: one item from one warehouse to
 // another, with the assignment of what it carries to open order-note items when the destination
@@ -24,5 +26,12 @@ std::optional<QuickTransfer> TRANSFERBOD(common::Session& s, const QDate& date, 
                                          int destination, const QString& type,
                                          const QString& code, const QString& formula,
                                          double quantity, const QString& description = QString());
+
+// ASIGNARTRANFER: the window "Asignar transferencia" over the candidates, each taking at most its
+// balance and all of them together at most the quantity. The assignments with a quantity; none
+// when the user left with "Cancelar" or Esc.
+std::vector<QuickAssignment> ASIGNARTRANFER(common::Session& s,
+                                            const std::vector<QuickCandidate>& candidates,
+                                            double quantity);
 
 } // namespace stock

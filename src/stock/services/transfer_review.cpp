@@ -307,103 +307,107 @@ QString shortageHeading() {
                           "Stock Actual     Solicitado");
 }
 
+bool acceptInUnit(common::Session& s, const TransferHeader& h, const QString& logText,
+                  AcceptResult& out) {
+    using Status = AcceptResult::Status;
+    const int number = h.number;
+    out = AcceptResult{};
+    // The state first: only one acceptance can take the transfer.
+    Sql up("update trfbodc set c_estado='2', ");
+    up << logAssignment(s, logText) << " where n_transfer=" << number << " and c_estado='4'";
+    if (!run(s, up)) return false;
+    if (s.db().affectedRows() != 1) {
+        out.status = Status::Stale;
+        return false;
+    }
+    // The lines with the origin's balances, both locked until the commit.
+    Sql q("select i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad, i.recibido, "
+          "ifnull(b.stock,0) from trfbodi i left join stock_bodegas b on b.numero_bod=");
+    q << h.origin
+      << " and b.tipo_prd=i.tipo_prd and b.codi_prod=i.codi_prod and "
+         "b.codi_form=if(i.tipo_prd='I','',i.codi_form) where i.n_transfer="
+      << number << " order by i.tipo_prd, i.codi_prod, i.codi_form for update";
+    sql::Result r = s.db().run(q);
+    if (r.errorFlag()) return false;
+    std::vector<StockChange> changes;
+    bool partial = false;
+    for (; !r.end(); r.skip()) {
+        const auto item =
+            Item::fromStored(r.value(1).toString(), r.value(2).trimmed(), r.value(3).trimmed());
+        if (!item) continue;
+        const double sent = r.value(4).toDouble();
+        const double accepted = r.value(5).toDouble();
+        const double balance = r.value(6).toDouble();
+        if (accepted < sent - kEpsilon) partial = true;
+        if (accepted <= 0) continue;
+        if (balance < accepted - kEpsilon)
+            out.shortage << item->typeCode() + QLatin1Char('-') +
+                                item->storedCode().leftJustified(9) + QLatin1Char(' ') +
+                                item->storedFormula().leftJustified(3) + QLatin1Char(' ') +
+                                amount(balance) + QLatin1Char(' ') + amount(accepted);
+        StockChange c;
+        c.item = *item;
+        c.docType = QStringLiteral("6");
+        c.docNumber = number;
+        c.docDate = h.date;
+        c.warehouse = h.origin;
+        c.relatedWarehouse = h.destination;
+        c.quantity = -accepted;
+        changes.push_back(c);
+        c.warehouse = h.destination;
+        c.relatedWarehouse = h.origin;
+        c.quantity = accepted;
+        changes.push_back(c);
+    }
+    if (changes.empty()) {
+        out.status = Status::NothingAccepted;
+        return false;
+    }
+    if (!out.shortage.isEmpty()) {
+        out.status = Status::Shortage;
+        return false;
+    }
+    if (!writeStockChanges(s, changes)) return false;
+    if (partial) {
+        // What was not taken goes to a remainder in "7", the author's to send again; a line
+        // nothing of which was taken takes its assignments along.
+        const int fresh = insertTransfer(
+            s, h, QStringLiteral("7"), h.author,
+            QStringLiteral("Se crea nueva transferencia con items rechazados de transf. Nº ") +
+                QString::number(number));
+        if (fresh == 0) return false;
+        out.remainder = fresh;
+        Sql rest("insert into trfbodi (n_transfer, tipo_prd, codi_prod, codi_form, cantidad) "
+                 "select ");
+        rest << fresh
+             << ", i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad-i.recibido from trfbodi i "
+                "where i.n_transfer="
+             << number << " and i.recibido<i.cantidad";
+        if (!run(s, rest) || !moveAssignments(s, number, fresh, Sql("i.recibido=0")) ||
+            !reduceTransferAssignments(s, number))
+            return false;
+    }
+    if (!deliverTransferAssignments(s, number)) return false;
+    if (partial &&
+        (!run(s, Sql("delete from trfbodi where n_transfer=") << number << " and recibido=0") ||
+         !run(s, Sql("update trfbodi set cantidad=recibido where n_transfer=")
+                     << number << " and recibido<cantidad") ||
+         !LOGTRANSFER(s, number,
+                      QStringLiteral("Se crea nueva transferencia (Nº ") +
+                          QString::number(out.remainder) +
+                          QStringLiteral(") con items rechazados"))))
+        return false;
+    // The notes that received goods may now be complete.
+    return production::completeNotes(
+               s, Sql("select n_pedido from pedidoa where c_estado='2' and n_transfer=")
+                      << number)
+        .has_value();
+}
+
 AcceptResult acceptReceived(common::Session& s, const TransferHeader& h, const QString& logText) {
     AcceptResult out;
     using Status = AcceptResult::Status;
-    const int number = h.number;
-    const bool saved = sql::inTransaction(s.db(), [&] {
-        out = AcceptResult{};
-        // The state first: only one acceptance can take the transfer.
-        Sql up("update trfbodc set c_estado='2', ");
-        up << logAssignment(s, logText) << " where n_transfer=" << number << " and c_estado='4'";
-        if (!run(s, up)) return false;
-        if (s.db().affectedRows() != 1) {
-            out.status = Status::Stale;
-            return false;
-        }
-        // The lines with the origin's balances, both locked until the commit.
-        Sql q("select i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad, i.recibido, "
-              "ifnull(b.stock,0) from trfbodi i left join stock_bodegas b on b.numero_bod=");
-        q << h.origin
-          << " and b.tipo_prd=i.tipo_prd and b.codi_prod=i.codi_prod and "
-             "b.codi_form=if(i.tipo_prd='I','',i.codi_form) where i.n_transfer="
-          << number << " order by i.tipo_prd, i.codi_prod, i.codi_form for update";
-        sql::Result r = s.db().run(q);
-        if (r.errorFlag()) return false;
-        std::vector<StockChange> changes;
-        bool partial = false;
-        for (; !r.end(); r.skip()) {
-            const auto item =
-                Item::fromStored(r.value(1).toString(), r.value(2).trimmed(), r.value(3).trimmed());
-            if (!item) continue;
-            const double sent = r.value(4).toDouble();
-            const double accepted = r.value(5).toDouble();
-            const double balance = r.value(6).toDouble();
-            if (accepted < sent - kEpsilon) partial = true;
-            if (accepted <= 0) continue;
-            if (balance < accepted - kEpsilon)
-                out.shortage << item->typeCode() + QLatin1Char('-') +
-                                    item->storedCode().leftJustified(9) + QLatin1Char(' ') +
-                                    item->storedFormula().leftJustified(3) + QLatin1Char(' ') +
-                                    amount(balance) + QLatin1Char(' ') + amount(accepted);
-            StockChange c;
-            c.item = *item;
-            c.docType = QStringLiteral("6");
-            c.docNumber = number;
-            c.docDate = h.date;
-            c.warehouse = h.origin;
-            c.relatedWarehouse = h.destination;
-            c.quantity = -accepted;
-            changes.push_back(c);
-            c.warehouse = h.destination;
-            c.relatedWarehouse = h.origin;
-            c.quantity = accepted;
-            changes.push_back(c);
-        }
-        if (changes.empty()) {
-            out.status = Status::NothingAccepted;
-            return false;
-        }
-        if (!out.shortage.isEmpty()) {
-            out.status = Status::Shortage;
-            return false;
-        }
-        if (!writeStockChanges(s, changes)) return false;
-        if (partial) {
-            // What was not taken goes to a remainder in "7", the author's to send again; a line
-            // nothing of which was taken takes its assignments along.
-            const int fresh = insertTransfer(
-                s, h, QStringLiteral("7"), h.author,
-                QStringLiteral("Se crea nueva transferencia con items rechazados de transf. Nº ") +
-                    QString::number(number));
-            if (fresh == 0) return false;
-            out.remainder = fresh;
-            Sql rest("insert into trfbodi (n_transfer, tipo_prd, codi_prod, codi_form, cantidad) "
-                     "select ");
-            rest << fresh
-                 << ", i.tipo_prd, i.codi_prod, i.codi_form, i.cantidad-i.recibido from trfbodi i "
-                    "where i.n_transfer="
-                 << number << " and i.recibido<i.cantidad";
-            if (!run(s, rest) || !moveAssignments(s, number, fresh, Sql("i.recibido=0")) ||
-                !reduceTransferAssignments(s, number))
-                return false;
-        }
-        if (!deliverTransferAssignments(s, number)) return false;
-        if (partial &&
-            (!run(s, Sql("delete from trfbodi where n_transfer=") << number << " and recibido=0") ||
-             !run(s, Sql("update trfbodi set cantidad=recibido where n_transfer=")
-                         << number << " and recibido<cantidad") ||
-             !LOGTRANSFER(s, number,
-                          QStringLiteral("Se crea nueva transferencia (Nº ") +
-                              QString::number(out.remainder) +
-                              QStringLiteral(") con items rechazados"))))
-            return false;
-        // The notes that received goods may now be complete.
-        return production::completeNotes(
-                   s, Sql("select n_pedido from pedidoa where c_estado='2' and n_transfer=")
-                          << number)
-            .has_value();
-    });
+    const bool saved = sql::inTransaction(s.db(), [&] { return acceptInUnit(s, h, logText, out); });
     if (saved) {
         out.status = Status::Accepted;
     } else if (out.status == Status::Failed) {

@@ -56,6 +56,11 @@ struct AcceptResult {
 };
 AcceptResult acceptReceived(common::Session& s, const TransferHeader& header,
                             const QString& logText);
+// The same inside the caller's unit of work (for a document that writes its own rows before the
+// acceptance): false when the caller must roll back, out.status telling why (Failed: a server
+// error). On true the caller still has to commit.
+bool acceptInUnit(common::Session& s, const TransferHeader& header, const QString& logText,
+                  AcceptResult& out);
 
 // The heading of the shortage list.
 QString shortageHeading();

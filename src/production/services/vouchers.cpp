@@ -363,4 +363,129 @@ bool ANULARVALEPRODUC(common::Session& s, int number) {
                   (error.isEmpty() ? QStringLiteral("No se puede anular vale") : error));
 }
 
+bool GRABARPENDIENTES(common::Session& s, int warehouse, const std::vector<VoucherItem>& items) {
+    const QString login = s.user.codUsuario;
+    std::vector<const VoucherItem*> pending;
+    for (const VoucherItem& it : items)
+        if (it.pending()) pending.push_back(&it);
+    const bool saved = sql::inTransaction(s.db(), [&] {
+        Sql drop("delete vales_pendientes_bod, vales_pendientes_cab, vales_pendientes_itm from "
+                 "vales_pendientes_bod left join vales_pendientes_cab on "
+                 "vales_pendientes_cab.n_interno=vales_pendientes_bod.n_registro left join "
+                 "vales_pendientes_itm on "
+                 "vales_pendientes_itm.n_interno=vales_pendientes_bod.n_registro where "
+                 "vales_pendientes_bod.usuario=");
+        drop << sql::text(login);
+        if (s.db().run(drop).errorFlag()) return false;
+        if (pending.empty()) return true;
+        Sql head("insert into vales_pendientes_bod (usuario, num_bodega) values (");
+        head << sql::text(login) << "," << std::max(0, warehouse) << ")";
+        if (s.db().run(head).errorFlag()) return false;
+        const quint64 key = s.db().lastInsertId();
+        Sql rows("insert into vales_pendientes_cab (n_interno, n_item, codi_prod, codi_form, "
+                 "fecha, cantidad) values ");
+        Sql acts("insert into vales_pendientes_itm (n_interno, n_item, codi_actividad, "
+                 "codi_especif, operarios, hora_inicio, hora_final, consumo, nombre_especif, "
+                 "nombre_producto) values ");
+        int activities = 0;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            const VoucherItem& it = *pending[i];
+            const int n = static_cast<int>(i) + 1;
+            if (i > 0) rows << ",";
+            rows << "(" << key << "," << n << "," << sql::text(it.product.trimmed()) << ","
+                 << sql::text(it.formula.trimmed()) << "," << sql::date(it.date) << ","
+                 << it.quantity << ")";
+            for (const VoucherActivity& a : it.activities) {
+                QStringList operators;
+                for (int op : a.operators)
+                    operators << QString::number(op);
+                if (activities++ > 0) acts << ",";
+                acts << "(" << key << "," << n << "," << sql::text(a.activity.trimmed()) << ","
+                     << sql::text(a.specification.trimmed()) << ","
+                     << sql::text(operators.join(u',')) << "," << sql::text(a.start) << ","
+                     << sql::text(a.end) << "," << a.perUnit << ","
+                     << sql::text(a.specificationName) << ","
+                     << sql::text(a.productName.isEmpty() ? it.description : a.productName)
+                     << ")";
+            }
+        }
+        if (s.db().run(rows).errorFlag()) return false;
+        return activities == 0 || !s.db().run(acts).errorFlag();
+    });
+    if (saved) return true;
+    const QString error = s.db().errorText();
+    s.ui().stopBox(QStringLiteral("Error: No se pueden guardar los vales pendientes") +
+                   (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+    return false;
+}
+
+std::optional<PendingVouchers> RECUPERARPENDIENTES(common::Session& s, bool* ok) {
+    if (ok) *ok = false;
+    const sql::Text login = sql::text(s.user.codUsuario);
+    Sql q("select b.n_registro, b.num_bodega, c.n_item, c.codi_prod, c.codi_form, c.fecha, "
+          "c.cantidad, ifnull(p.desc_prod,''), ifnull(p.unid_med,'') from vales_pendientes_bod b "
+          "left join vales_pendientes_cab c on c.n_interno=b.n_registro left join ");
+    q << common::origin(s, QStringLiteral("prodvtas"))
+      << " p on p.codi_prod=c.codi_prod and p.codi_form=c.codi_form where b.usuario=" << login
+      << " order by b.n_registro, c.n_item, c.id_fila";
+    sql::Result r = s.db().run(q);
+    if (r.errorFlag()) return std::nullopt;
+    if (r.end()) {
+        if (ok) *ok = true;
+        return std::nullopt;
+    }
+    PendingVouchers out;
+    out.warehouse = static_cast<int>(r.value(2).toInt());
+    QHash<QString, size_t> at; // "n_interno/n_item" -> row
+    for (; !r.end(); r.skip()) {
+        if (r.value(3).toInt() == 0 && r.value(4).trimmed().isEmpty()) continue; // no rows kept
+        VoucherItem it;
+        it.product = r.value(4).trimmed();
+        it.formula = r.value(5).trimmed();
+        it.date = r.value(6).toDate();
+        it.quantity = r.value(7).toDouble();
+        it.description = r.value(8).trimmed();
+        it.unit = r.value(9).trimmed();
+        at.insert(r.value(1).toString() + u'/' + r.value(3).toString(), out.items.size());
+        out.items.push_back(std::move(it));
+    }
+
+    Sql a("select i.n_interno, i.n_item, i.codi_actividad, i.codi_especif, i.operarios, "
+          "i.hora_inicio, i.hora_final, i.consumo, i.nombre_especif, i.nombre_producto, "
+          "ifnull(a.desc_prod,''), ifnull(o.nom_oper,'') from vales_pendientes_bod b join "
+          "vales_pendientes_itm i on i.n_interno=b.n_registro left join ");
+    a << common::origin(s, QStringLiteral("prodcmp"))
+      << " a on a.codi_prod=i.codi_actividad left join "
+      << common::origin(s, QStringLiteral("operario"))
+      << " o on i.operarios<>'' and locate(',', i.operarios)=0 and "
+         "o.codi_oper=cast(i.operarios as signed) where b.usuario="
+      << login << " order by b.n_registro, i.n_item, i.id_fila";
+    sql::Result acts = s.db().run(a);
+    if (acts.errorFlag()) return std::nullopt;
+    for (; !acts.end(); acts.skip()) {
+        auto row = at.constFind(acts.value(1).toString() + u'/' + acts.value(2).toString());
+        if (row == at.constEnd()) continue;
+        VoucherActivity act;
+        act.activity = acts.value(3).trimmed();
+        act.specification = acts.value(4).trimmed();
+        for (const QString& op : acts.value(5).toString().split(u',', Qt::SkipEmptyParts)) {
+            bool number = false;
+            const int code = op.trimmed().toInt(&number);
+            if (number) act.operators.push_back(code);
+        }
+        act.start = acts.value(6).trimmed();
+        act.end = acts.value(7).trimmed();
+        act.perUnit = acts.value(8).toDouble();
+        act.specificationName = acts.value(9).trimmed();
+        act.productName = acts.value(10).trimmed();
+        act.activityName = acts.value(11).trimmed();
+        act.operatorName = act.operators.size() == 1
+                               ? acts.value(12).trimmed()
+                               : operatorCaption(std::vector<QString>(act.operators.size()));
+        out.items[*row].activities.push_back(std::move(act));
+    }
+    if (ok) *ok = true;
+    return out;
+}
+
 } // namespace production

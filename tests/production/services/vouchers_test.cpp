@@ -595,4 +595,105 @@ TEST_F(Vouchers, TwoUsersAnnullingAtOnceGiveTheStockBackOnce) {
     expectLedgerClean();
 }
 
+TEST_F(Vouchers, PendingRowsAreKeptAcrossClosingAndReopening) {
+    // Another user's pending rows are theirs alone.
+    testsupport::RecordingUi otherUi;
+    auto other = otherSession(otherUi);
+    ASSERT_TRUE(GRABARPENDIENTES(*other, 1, {item(QStringLiteral("BLO000001"), 9)}));
+
+    VoucherActivity pressing = activity({11, 12}, "07:15", "09:45");
+    pressing.specificationName = QStringLiteral("CALIBRE");
+    pressing.productName = QStringLiteral("LADRILLO");
+    VoucherActivity single = activity({13}, "10:00", "11:30");
+    single.perUnit = 0.25;
+    VoucherItem first = item(QStringLiteral("LAD000001"), 12.5, {pressing, single});
+    VoucherItem saved = item(QStringLiteral("SAI010001"), 1, {activity({11})});
+    saved.state = QString::fromLatin1(kVoucherSaved);
+    VoucherItem dropped = item(QStringLiteral("PRE000001"), 1);
+    dropped.state = QString::fromLatin1(kVoucherAnnulled);
+    VoucherItem second = item(QStringLiteral("BLO000001"), 3, {activity({14})});
+    second.date = QDate(2026, 3, 10);
+    const std::vector<VoucherItem> window = {first, saved, dropped, second};
+
+    RECUPERARPENDIENTES(*session); // resolves where the catalogues live
+    for (int close = 0; close < 2; ++close) { // closing again replaces what was kept
+        const quint64 before = db().statementCount();
+        ASSERT_TRUE(GRABARPENDIENTES(*session, 2, window));
+        EXPECT_LE(db().statementCount() - before, 6u);
+    }
+    EXPECT_EQ(count("select count(*) from vales_pendientes_bod where usuario='op_uno'"), 1);
+
+    bool ok = false;
+    const auto kept = RECUPERARPENDIENTES(*session, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->warehouse, 2);
+    ASSERT_EQ(kept->items.size(), 2u);
+    const VoucherItem& a = kept->items[0];
+    EXPECT_EQ(a.product, QStringLiteral("LAD000001"));
+    EXPECT_EQ(a.formula, QStringLiteral("001"));
+    EXPECT_EQ(a.description, QStringLiteral("LADRILLO"));
+    EXPECT_EQ(a.unit, QStringLiteral("UN"));
+    EXPECT_DOUBLE_EQ(a.quantity, 12.5);
+    EXPECT_EQ(a.date, QDate(2026, 3, 14));
+    EXPECT_TRUE(a.pending());
+    EXPECT_EQ(a.number, 0);
+    ASSERT_EQ(a.activities.size(), 2u);
+    const VoucherActivity& p = a.activities[0];
+    EXPECT_EQ(p.activity, QStringLiteral("901000001"));
+    EXPECT_EQ(p.activityName, QStringLiteral("PRENSADO"));
+    EXPECT_EQ(p.operators, (std::vector<int>{11, 12}));
+    EXPECT_EQ(p.operatorName, QStringLiteral("VARIOS (2)"));
+    EXPECT_EQ(p.specification, QStringLiteral("CAL"));
+    EXPECT_EQ(p.specificationName, QStringLiteral("CALIBRE"));
+    EXPECT_EQ(p.start, QStringLiteral("07:15"));
+    EXPECT_EQ(p.end, QStringLiteral("09:45"));
+    EXPECT_EQ(p.productName, QStringLiteral("LADRILLO"));
+    EXPECT_TRUE(p.complete());
+    const VoucherActivity& q = a.activities[1];
+    EXPECT_EQ(q.operators, std::vector<int>{13});
+    EXPECT_EQ(q.operatorName, QStringLiteral("LUIS ROJAS"));
+    EXPECT_DOUBLE_EQ(q.perUnit, 0.25);
+    EXPECT_EQ(q.start, QStringLiteral("10:00"));
+    const VoucherItem& b = kept->items[1];
+    EXPECT_EQ(b.product, QStringLiteral("BLO000001"));
+    EXPECT_EQ(b.date, QDate(2026, 3, 10));
+    ASSERT_EQ(b.activities.size(), 1u);
+    EXPECT_EQ(b.activities[0].operatorName, QStringLiteral("EVA DIAZ"));
+
+    const auto theirs = RECUPERARPENDIENTES(*other);
+    ASSERT_TRUE(theirs);
+    ASSERT_EQ(theirs->items.size(), 1u);
+    EXPECT_EQ(theirs->items[0].product, QStringLiteral("BLO000001"));
+
+    // Nothing pending: nothing kept.
+    ASSERT_TRUE(GRABARPENDIENTES(*session, 2, {saved}));
+    EXPECT_FALSE(RECUPERARPENDIENTES(*session, &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(RECUPERARPENDIENTES(*other));
+}
+
+TEST_F(Vouchers, FailedCloseKeepsThePendingRowsKeptBefore) {
+    ASSERT_TRUE(GRABARPENDIENTES(*session, 1, {item(QStringLiteral("LAD000001"), 4,
+                                                    {activity({11})})}));
+    // An operator list longer than its column holds makes the close fail half-way.
+    std::vector<int> crowd;
+    for (int op = 1000; op < 1060; ++op)
+        crowd.push_back(op);
+    ui.clear();
+    EXPECT_FALSE(GRABARPENDIENTES(*session, 2, {item(QStringLiteral("BLO000001"), 7),
+                                                item(QStringLiteral("LAD000001"), 8,
+                                                     {activity(crowd)})}));
+    ASSERT_EQ(ui.texts(QStringLiteral("stopBox")).size(), 1);
+    EXPECT_TRUE(ui.texts(QStringLiteral("stopBox"))[0].startsWith(
+        QStringLiteral("Error: No se pueden guardar los vales pendientes")));
+    const auto kept = RECUPERARPENDIENTES(*session);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->warehouse, 1);
+    ASSERT_EQ(kept->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(kept->items[0].quantity, 4);
+    ASSERT_EQ(kept->items[0].activities.size(), 1u);
+    EXPECT_EQ(kept->items[0].activities[0].operators, std::vector<int>{11});
+}
+
 } // namespace

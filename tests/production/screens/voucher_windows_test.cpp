@@ -136,12 +136,14 @@ TEST_F(VoucherWindows, OpensWithThePendingRowsAndKeepsThemOnClosing) {
 TEST_F(VoucherWindows, InsAddsARowWhoseActivityEditorChecksAndSaves) {
     script.type(u"{set:cmb_bodegas=PLANTA}{Ins}");
     script.check([&] {
-        EXPECT_EQ(window::script::activeWindow()->windowTitle(), QStringLiteral("Agregar Producto"));
+        EXPECT_EQ(window::script::activeWindow()->windowTitle(),
+                  QStringLiteral("Agregar Producto"));
     });
     script.type(u"{set:txt_producto=LAD000001}{set:txt_formula=001}{set:txt_cantidad=4}"
                 u"{click:btn_aceptar}");
     script.check([&] {
-        EXPECT_EQ(window::script::activeWindow()->windowTitle(), QStringLiteral("Editar Actividad"));
+        EXPECT_EQ(window::script::activeWindow()->windowTitle(),
+                  QStringLiteral("Editar Actividad"));
         // Both operators offered, the first one checked.
         EXPECT_EQ(column("grd_operarios", "Nombre"), texts({"ANA SOTO", "JUAN PEREZ"}));
         EXPECT_EQ(child<window::Grid>("grd_operarios")->isChecked(0, 0), true);
@@ -180,17 +182,20 @@ TEST_F(VoucherWindows, InsAddsARowWhoseActivityEditorChecksAndSaves) {
         EXPECT_EQ(column("grd_productos", "Estado"), texts({"GRABADO"}));
         EXPECT_EQ(column("grd_actividades", "Operario"), texts({"ANA SOTO"}));
         EXPECT_EQ(column("grd_actividades", "Estado"), texts({"GRABADO"}));
-        // Nothing pending is left to require.
-        EXPECT_TRUE(column("grd_insumos", "Código").isEmpty());
+        // The saved row's requirements are still shown for it; no pending row requires any.
+        EXPECT_EQ(column("grd_insumos", "Stock"), texts({"492,00", "98,00"}));
         EXPECT_EQ(column("grd_stock", "Bodega"), texts({"PLANTA", "ANEXO"}));
     });
+    script.type(u"{click:btn_reqTodos}");
+    script.check([&] { EXPECT_TRUE(column("grd_insumos", "Código").isEmpty()); });
     script.type(u"{Esc}");
     PROCESOVALES(con, *session);
     EXPECT_TRUE(script.finished()) << ui.lines().join(u'\n').toStdString();
-    EXPECT_EQ(text("select group_concat(concat(tipo_insu,codi_insu,' ',cantidad*1e0,' ',codi_oper,"
-                   "' ',h_inicio,h_final,' ',n_pedido) order by codi_insu) from vales "
-                   "where nume_folio=101"),
-              QStringLiteral("I101000001 4 0  77,I102000001 4 0  77,I901000001 4 12 07:3016:00 77"));
+    EXPECT_EQ(
+        text("select group_concat(concat(tipo_insu,codi_insu,' ',cantidad*1e0,' ',codi_oper,"
+             "' ',h_inicio,h_final,' ',n_pedido) order by codi_insu) from vales "
+             "where nume_folio=101"),
+        QStringLiteral("I101000001 4 0  77,I102000001 4 0  77,I901000001 4 12 07:3016:00 77"));
     EXPECT_EQ(stock::STOCK(*session, 1, stock::Item::input(QStringLiteral("101000001"))), 98);
     EXPECT_EQ(text("select count(*) from vales_pendientes_cab"), QStringLiteral("0"));
 }

@@ -189,7 +189,7 @@ std::vector<WarehouseStock> itemStock(common::Session& s, const stock::Item& ite
 std::optional<std::vector<CompanyStock>> otherCompaniesStock(common::Session& s,
                                                              const stock::Item& item) {
     if (item.storedCode().isEmpty()) return std::vector<CompanyStock>();
-    // The companies taking their master from the same schema, whose schema has the stock tables.
+    // The companies taking their master from the same schema, whose schema is on this server.
     Sql companies("select d.cod_empresa, e.base_datos from sistemas.origen_datos d "
                   "inner join sistemas.empresas e on e.cod_empresa=d.cod_empresa where ");
     const Sql master = item.isProduct() ? Sql("origen_prodvtas") : Sql("origen_prodcmp");
@@ -197,9 +197,8 @@ std::optional<std::vector<CompanyStock>> otherCompaniesStock(common::Session& s,
               << " from sistemas.origen_datos o where o.cod_empresa="
               << sql::text(s.user.codEmpresa.trimmed()) << ") and d.cod_empresa<>"
               << sql::text(s.user.codEmpresa.trimmed())
-              << " and (select count(*) from information_schema.tables t "
-                 "where t.table_schema=e.base_datos "
-                 "and t.table_name in ('stock_bodegas','bodegas'))=2 order by d.cod_empresa";
+              << " and exists (select 1 from information_schema.schemata sc"
+                 " where sc.schema_name=e.base_datos) order by d.cod_empresa";
     sql::Result r = s.db().run(companies);
     if (r.errorFlag()) {
         showError(s);

@@ -102,7 +102,7 @@ struct CompanyStock {
 };
 // The item's non-zero balances in the other companies that take their product master (for an
 // input, their input master) from the same schema as this one, largest first. A company whose
-// schema name is not a plain name, or whose schema lacks the stock tables, is left out. Two
+// schema name is not a plain name, or whose schema is not on this server, is left out. Two
 // statements whatever the number of companies; none when they cannot be read.
 std::optional<std::vector<CompanyStock>> otherCompaniesStock(common::Session& s,
                                                              const stock::Item& item);

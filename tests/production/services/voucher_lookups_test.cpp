@@ -182,7 +182,8 @@ TEST_F(VoucherLookups, StockPanelsHereAndInCompaniesSharingTheMaster) {
     // With stock first, largest first; the closed warehouse is not shown.
     EXPECT_EQ(here, texts({"2=30", "1=7", "4=-2"}));
 
-    // Company Y91 takes its masters from our schema; Y92 from another; Y93's schema is no name.
+    // Company Y91 takes its masters from our schema; Y92 from another; Y93's schema is no name
+    // and Y94's is not on the server.
     const QString other = testsupport::scratchSchema() + QStringLiteral("_y91");
     const QString mine = testsupport::scratchSchema();
     exec(Sql("drop database if exists ") << sql::ident(other));
@@ -196,11 +197,12 @@ TEST_F(VoucherLookups, StockPanelsHereAndInCompaniesSharingTheMaster) {
     exec(Sql("insert into ") << sql::ident(other + QStringLiteral(".stock_bodegas"))
                              << " values (1,'I','101000001','',3),(2,'I','101000001','',0),"
                                 "(2,'P','LAD000001','001',40),(2,'P','LAD000001','002',5)");
-    exec("delete from sistemas.origen_datos where cod_empresa in ('Y91','Y92','Y93')");
-    exec("delete from sistemas.empresas where cod_empresa in ('Y91','Y92','Y93')");
+    exec("delete from sistemas.origen_datos where cod_empresa in ('Y91','Y92','Y93','Y94')");
+    exec("delete from sistemas.empresas where cod_empresa in ('Y91','Y92','Y93','Y94')");
     for (const auto& [code, source, schema] :
          {std::tuple{"Y91", mine, other}, std::tuple{"Y92", other, other},
-          std::tuple{"Y93", mine, QStringLiteral("x`; drop table y")}}) {
+          std::tuple{"Y93", mine, QStringLiteral("x`; drop table y")},
+          std::tuple{"Y94", mine, QStringLiteral("orvan_no_such_schema")}}) {
         Sql map("insert into sistemas.origen_datos values (");
         map << sql::text(QString::fromLatin1(code));
         for (int i = 0; i < 10; ++i)
@@ -227,8 +229,8 @@ TEST_F(VoucherLookups, StockPanelsHereAndInCompaniesSharingTheMaster) {
     EXPECT_EQ(show(stock::Item::input(QStringLiteral("102000001"))), QStringList());
     EXPECT_TRUE(ui.texts(QStringLiteral("stopBox")).isEmpty());
 
-    exec("delete from sistemas.origen_datos where cod_empresa in ('Y91','Y92','Y93')");
-    exec("delete from sistemas.empresas where cod_empresa in ('Y91','Y92','Y93')");
+    exec("delete from sistemas.origen_datos where cod_empresa in ('Y91','Y92','Y93','Y94')");
+    exec("delete from sistemas.empresas where cod_empresa in ('Y91','Y92','Y93','Y94')");
     exec(Sql("drop database ") << sql::ident(other));
 }
 

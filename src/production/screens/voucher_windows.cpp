@@ -227,10 +227,12 @@ private:
         m_activities->setEditTriggers(QAbstractItemView::NoEditTriggers);
         QObject::connect(m_activities, &QTableWidget::cellDoubleClicked, &m_w,
                          [this](int row) { editActivity(row); });
-        auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), m_activities);
-        enter->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(enter, &QShortcut::activated, &m_w,
-                         [this] { editActivity(m_activities->selectedRow()); });
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            auto* enter = new QShortcut(QKeySequence(key), m_activities);
+            enter->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(enter, &QShortcut::activated, &m_w,
+                             [this] { editActivity(m_activities->selectedRow()); });
+        }
         m_activities->addMenuEntry(QStringLiteral("Ver informe Vales: Actividad"), [this] {
             const int row = m_activities->selectedRow();
             if (row >= 0)

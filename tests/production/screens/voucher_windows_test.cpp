@@ -122,6 +122,20 @@ TEST_F(VoucherWindows, OpensWithThePendingRowsAndKeepsThemOnClosing) {
         EXPECT_EQ(column("grd_insumos", "Requerido"), texts({"40,00", "10,00"}));
         EXPECT_FALSE(child<window::Grid>("grd_productos")->canEdit(1, 4));
     });
+    // Rows that cannot be kept are not dropped silently: the user may stay, and leave later.
+    script.check([&] {
+        exec("rename table vales_pendientes_itm to vales_pendientes_aparte");
+        ui.clear();
+        ui.answers = {false};
+    });
+    script.type(u"{Esc}");
+    script.check([&] {
+        EXPECT_EQ(ui.texts(QStringLiteral("yesNo")),
+                  texts({"No se han podido guardar los vales pendientes - Desea salir de todos "
+                         "modos ?"}));
+        EXPECT_EQ(column("grd_productos", "Estado"), texts({"PENDIENTE", "ANULADO"}));
+        exec("rename table vales_pendientes_aparte to vales_pendientes_itm");
+    });
     script.type(u"{Esc}");
     PROCESOVALES(con, *session);
     EXPECT_TRUE(script.finished()) << ui.lines().join(u'\n').toStdString();

@@ -28,15 +28,6 @@ using namespace stock::parts;
 const QString kQuantityPicture = QStringLiteral("@E 999,999,999.99");
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-window::Grid* editableGrid(const QString& name, QWidget* parent, int x, int y, int w, int h,
-                           core::Ui& ui) {
-    auto* g = new window::Grid(parent);
-    g->setObjectName(name);
-    g->setGeometry(x, y, w, h);
-    g->setUi(ui);
-    return g;
-}
-
 void setTextColour(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -85,29 +76,20 @@ public:
         QPushButton* cancel =
             button(QStringLiteral("btn_cancelar"), QStringLiteral("Cancelar"), &m_w, 300, 66, 110);
         m_requirements =
-            editableGrid(QStringLiteral("grd_requerimientos"), &m_w, 10, 100, 420, 320, s.ui());
+            voucherGrid(QStringLiteral("grd_requerimientos"), &m_w, 10, 100, 420, 320, s.ui());
         setRequirementColumns(m_requirements);
 
         auto* frame = new QGroupBox(QStringLiteral("Buscar"), &m_w);
         frame->setGeometry(440, 4, 438, 418);
         label(QStringLiteral("Producto"), frame, 10, 20, 60);
         m_words = textBox(QStringLiteral("txt_buscar"), frame, 70, 20, 358, 40);
-        m_found = editableGrid(QStringLiteral("grd_buscar"), frame, 10, 48, 418, 300, s.ui());
+        m_found = voucherGrid(QStringLiteral("grd_buscar"), frame, 10, 48, 418, 300, s.ui());
         m_found->setColumns({
             {QString(), 24, GridColumn::Kind::Check, {}, false, {}, {}, true},
             {QStringLiteral("Código"), 75},
             {QStringLiteral("Form"), 35},
             {QStringLiteral("Descripción"), 170},
-            {QStringLiteral("Cantidad"),
-             90,
-             GridColumn::Kind::Number,
-             kRight,
-             false,
-             kQuantityPicture,
-             {},
-             true,
-             0,
-             0.0},
+            quantityColumn(QStringLiteral("Cantidad"), 90, true),
             {QStringLiteral("Unid"), 30, GridColumn::Kind::Text, {}, true},
         });
         m_found->addMenuEntry(QStringLiteral("Asignar Producto"), [this] { assign(); });
@@ -349,7 +331,7 @@ public:
             setTextColour(l, Qt::blue);
         }
         label(QStringLiteral("Operario"), &m_w, 10, 60, 80);
-        m_operators = editableGrid(QStringLiteral("grd_operarios"), &m_w, 10, 80, 380, 270, s.ui());
+        m_operators = voucherGrid(QStringLiteral("grd_operarios"), &m_w, 10, 80, 380, 270, s.ui());
         m_operators->setColumns({
             {QString(), 24, GridColumn::Kind::Check, {}, false, {}, {}, true},
             {QStringLiteral("Nombre"), 300},
@@ -439,6 +421,22 @@ int askNumber(const QString& prompt, const QString& title) {
 
 } // namespace
 
+window::Grid* voucherGrid(const QString& name, QWidget* parent, int x, int y, int w, int h,
+                          core::Ui& ui) {
+    auto* g = new window::Grid(parent);
+    g->setObjectName(name);
+    g->setGeometry(x, y, w, h);
+    g->setUi(ui);
+    return g;
+}
+
+window::GridColumn quantityColumn(const QString& heading, int width, bool editable) {
+    GridColumn c{heading, width, GridColumn::Kind::Number, kRight, false, kQuantityPicture};
+    c.editable = editable;
+    if (editable) c.minimum = 0.0;
+    return c;
+}
+
 void setRequirementColumns(window::Grid* grid) {
     grid->setColumns({
         {QStringLiteral("Tp"), 25},
@@ -446,11 +444,9 @@ void setRequirementColumns(window::Grid* grid) {
         {QStringLiteral("Frm"), 35},
         {QStringLiteral("Descripción"), 250},
         {QStringLiteral("Unid"), 40},
-        {QStringLiteral("Requerido"), 100, GridColumn::Kind::Number, kRight, false,
-         kQuantityPicture},
-        {QStringLiteral("Stock"), 100, GridColumn::Kind::Number, kRight, false, kQuantityPicture},
-        {QStringLiteral("Faltante"), 100, GridColumn::Kind::Number, kRight, false,
-         kQuantityPicture},
+        quantityColumn(QStringLiteral("Requerido"), 100),
+        quantityColumn(QStringLiteral("Stock"), 100),
+        quantityColumn(QStringLiteral("Faltante"), 100),
     });
     grid->setKeyColumn(1);
 }

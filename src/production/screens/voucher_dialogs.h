@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/sql/session.h"
+#include "common/window/grid.h"
 #include "production/services/vouchers.h"
 
 #include <QDate>
@@ -8,9 +9,6 @@
 #include <vector>
 
 class QWidget;
-namespace window {
-class Grid;
-}
 
 // The dialogs of the voucher window: adding products made, and completing an activity.
 namespace production {
@@ -47,6 +45,12 @@ AddedProducts AGREGARPRODUCTO(common::Session& s, int warehouse, const AddProduc
 // specification.
 bool EDITARACTIVIDAD(common::Session& s, const VoucherItem& item, VoucherActivity& activity,
                      QWidget* parent = nullptr);
+
+// A grid of the voucher windows, its messages on the session's port.
+window::Grid* voucherGrid(const QString& name, QWidget* parent, int x, int y, int w, int h,
+                          core::Ui& ui);
+// A quantity column ("@E 999,999,999.99"); an editable one takes no negative number.
+window::GridColumn quantityColumn(const QString& heading, int width, bool editable = false);
 
 // The requirement grids of the window and of the add dialog: "Tp", "Código", "Frm",
 // "Descripción", "Unid", "Requerido", "Stock", "Faltante" (in red when something is missing).

@@ -29,8 +29,6 @@ namespace {
 using window::GridColumn;
 using namespace stock::parts;
 
-const QString kQuantityPicture = QStringLiteral("@E 999,999,999.99");
-constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 const QColor kGreyText(128, 128, 128);
 const QColor kGreyBack(224, 224, 224);
 const QColor kLightGreen(204, 255, 204);
@@ -45,15 +43,6 @@ public:
         KitDialog::reject();
     }
 };
-
-window::Grid* makeGrid(const QString& name, QWidget* parent, int x, int y, int w, int h,
-                       core::Ui& ui) {
-    auto* g = new window::Grid(parent);
-    g->setObjectName(name);
-    g->setGeometry(x, y, w, h);
-    g->setUi(ui);
-    return g;
-}
 
 class VoucherWindow {
 public:
@@ -120,9 +109,12 @@ public:
         fillProducts();
         fillActivities();
         fillCombo();
-        m_requirementChoice->setCurrentIndex(0);
-        recompute();
         if (!m_items.empty()) m_products->setSelectedRow(0);
+        // The requirements of every pending row first.
+        if (m_requirementChoice->currentIndex() == 0)
+            recompute();
+        else
+            m_requirementChoice->setCurrentIndex(0);
     }
 
     void run() { m_w.exec(); }
@@ -131,25 +123,16 @@ private:
     // ---- building ----
 
     void buildProducts() {
-        m_products = makeGrid(QStringLiteral("grd_productos"), &m_w, 10, 40, 765, 125, m_s.ui());
+        m_products = voucherGrid(QStringLiteral("grd_productos"), &m_w, 10, 40, 765, 125, m_s.ui());
         m_products->setColumns({
             {QStringLiteral("Código"), 75},
             {QStringLiteral("Fórmula"), 50},
             {QStringLiteral("Descripción"), 250},
             {QStringLiteral("Unid"), 40},
-            {QStringLiteral("Cantidad"),
-             110,
-             GridColumn::Kind::Number,
-             kRight,
-             false,
-             kQuantityPicture,
-             {},
-             true,
-             0,
-             0.0},
+            quantityColumn(QStringLiteral("Cantidad"), 110, true),
             {QStringLiteral("Fecha"), 85, GridColumn::Kind::Date, {}, false, {}, {}, true},
             {QStringLiteral("Estado"), 90},
-            {QStringLiteral("Vale"), 60, GridColumn::Kind::Number, kRight, true},
+            {QStringLiteral("Vale"), 60, GridColumn::Kind::Number, {}, true},
         });
         m_products->setEditGate([this](int row, int) { return pendingRow(row); });
         QObject::connect(m_products, &window::Grid::rowSelected, &m_w,
@@ -209,7 +192,7 @@ private:
     void buildActivities() {
         label(QStringLiteral("Actividades"), &m_w, 10, 170, 100);
         m_activities =
-            makeGrid(QStringLiteral("grd_actividades"), &m_w, 10, 188, 1180, 170, m_s.ui());
+            voucherGrid(QStringLiteral("grd_actividades"), &m_w, 10, 188, 1180, 170, m_s.ui());
         m_activities->setColumns({
             {QStringLiteral("Item"), 30, GridColumn::Kind::Number, {}, true},
             {QStringLiteral("Cod.Actividad"), 75, GridColumn::Kind::Text, {}, true},
@@ -256,7 +239,8 @@ private:
         m_requirementChoice = combo(QStringLiteral("cmb_productos"), {}, &m_w, 110, 364, 320);
         QPushButton* all = button(QStringLiteral("btn_reqTodos"),
                                   QStringLiteral("Todos los requerimientos"), &m_w, 440, 362, 180);
-        m_requirements = makeGrid(QStringLiteral("grd_insumos"), &m_w, 10, 394, 765, 276, m_s.ui());
+        m_requirements =
+            voucherGrid(QStringLiteral("grd_insumos"), &m_w, 10, 394, 765, 276, m_s.ui());
         setRequirementColumns(m_requirements);
         m_requirements->setEditTriggers(QAbstractItemView::NoEditTriggers);
         QObject::connect(m_requirementChoice, &QComboBox::currentIndexChanged, &m_w,
@@ -306,12 +290,11 @@ private:
     }
 
     window::Grid* stockGrid(const QString& name, QTabWidget* tabs, bool numberHidden) {
-        window::Grid* g = makeGrid(name, nullptr, 0, 0, 0, 0, m_s.ui());
+        window::Grid* g = voucherGrid(name, nullptr, 0, 0, 0, 0, m_s.ui());
         g->setColumns({
             {QStringLiteral("Nº"), 35, GridColumn::Kind::Number, {}, numberHidden},
             {QStringLiteral("Bodega"), 190},
-            {QStringLiteral("Stock"), 120, GridColumn::Kind::Number, kRight, false,
-             kQuantityPicture},
+            quantityColumn(QStringLiteral("Stock"), 120),
         });
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         tabs->addTab(g, QStringLiteral("Stock"));
@@ -319,13 +302,12 @@ private:
     }
 
     window::Grid* companyGrid(const QString& name, QTabWidget* tabs) {
-        window::Grid* g = makeGrid(name, nullptr, 0, 0, 0, 0, m_s.ui());
+        window::Grid* g = voucherGrid(name, nullptr, 0, 0, 0, 0, m_s.ui());
         g->setColumns({
             {QStringLiteral("Emp"), 40},
             {QStringLiteral("Nº"), 35, GridColumn::Kind::Number, {}, true},
             {QStringLiteral("Bodega"), 170},
-            {QStringLiteral("Stock"), 120, GridColumn::Kind::Number, kRight, false,
-             kQuantityPicture},
+            quantityColumn(QStringLiteral("Stock"), 120),
         });
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         // Transfers between companies are made elsewhere.

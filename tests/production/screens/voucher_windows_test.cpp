@@ -96,9 +96,10 @@ TEST_F(VoucherWindows, OpensWithThePendingRowsAndKeepsThemOnClosing) {
         EXPECT_EQ(column("grd_productos", "Estado"), texts({"PENDIENTE", "PENDIENTE"}));
         EXPECT_EQ(column("grd_actividades", "Operario"), texts({"JUAN PEREZ", ""}));
         EXPECT_EQ(column("grd_actividades", "H.Inicio"), texts({"08:00", ":"}));
-        // The first row is selected: its requirements, and its stock here and elsewhere.
+        // The requirements of both rows; the first row's stock here and elsewhere.
         EXPECT_EQ(column("grd_insumos", "Descripción"), texts({"AGUA", "ARENA"}));
-        EXPECT_EQ(column("grd_insumos", "Requerido"), texts({"24,00", "6,00"}));
+        EXPECT_EQ(column("grd_insumos", "Requerido"), texts({"30,00", "7,50"}));
+        EXPECT_EQ(child<window::Grid>("grd_productos")->selectedRow(), 0);
         EXPECT_EQ(column("grd_stock", "Bodega"), texts({"PLANTA", "ANEXO"}));
         EXPECT_EQ(column("grd_stockEmpPrd", "Bodega"), texts({"Sin stock"}));
         // Once only.
@@ -106,8 +107,8 @@ TEST_F(VoucherWindows, OpensWithThePendingRowsAndKeepsThemOnClosing) {
         EXPECT_EQ(ui.texts(QStringLiteral("infoBox")),
                   texts({"Ya se encuentra abierta la aplicación"}));
     });
-    // All pending rows; then a quantity edited counts at once.
-    script.type(u"{set:cmb_productos=Todos (Vales Pendientes)}{cell:grd_productos:1:Cantidad=20}");
+    // A quantity edited counts at once.
+    script.type(u"{cell:grd_productos:1:Cantidad=20}{set:cmb_productos=Todos (Vales Pendientes)}");
     script.check([&] {
         EXPECT_EQ(column("grd_insumos", "Requerido"), texts({"46,00", "11,50"}));
         auto* products = child<window::Grid>("grd_productos");

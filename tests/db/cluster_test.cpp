@@ -2,6 +2,7 @@
 // conflicts between nodes are retried like deadlocks, and the nodes end up with the same rows.
 
 #include "common/sql/statements.h"
+#include "production/services/vouchers.h"
 #include "products/services/inputs.h"
 #include "stock/ledger/ledger.h"
 #include "support/db_fixture.h"
@@ -273,6 +274,60 @@ TEST_F(Cluster, AnInputAddedThroughNodeTwoIsSeenOnNodeThree) {
     sql::Result r = node3->db().run("select desc_prod from prodcmp where codi_prod='104000001'");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(1).trimmed(), QStringLiteral("Insumo en nodo dos"));
+}
+
+// Vouchers saved at once through two nodes: the counter never hands one number out twice (the
+// later of two conflicting commits is refused by the cluster and the save runs again).
+TEST_F(Cluster, VoucherNumbersTakenOnTwoNodesAtOnceNeverRepeat) {
+    testsupport::loadDemoRows();
+    exec("delete from vales");
+    exec("update paramet set num_vales=0");
+    exec("replace into prodvtas (codi_prod, codi_form, desc_prod, unid_med) values "
+         "('SAI010001','001','SERVICIO','UN')");
+    exec("delete from formulas where prd_sale='SAI010001001'");
+    exec("insert into formulas (prd_sale, prd_buy, tipo_prd, codi_form, consumo, orden) values "
+         "('SAI010001001','901000001','I','',1,1)");
+    constexpr int kVouchers = 10;
+    std::vector<int> numbers[2];
+    std::vector<std::thread> threads;
+    for (int u = 0; u < 2; ++u) {
+        threads.emplace_back([&, u] {
+            testsupport::RecordingUi userUi;
+            core::ManualClock userClock;
+            auto user = nodeSession(1 + u, userUi, userClock);
+            for (int i = 0; i < kVouchers; ++i) {
+                production::VoucherItem it;
+                it.product = QStringLiteral("SAI010001");
+                it.formula = QStringLiteral("001");
+                it.quantity = 1;
+                it.date = QDate(2026, 3, 1);
+                production::VoucherActivity a;
+                a.activity = QStringLiteral("901000001");
+                a.operators = {1};
+                a.start = QStringLiteral("08:00");
+                a.end = QStringLiteral("09:00");
+                it.activities = {a};
+                numbers[u].push_back(production::GRABARVALE(*user, 9, it, false));
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    std::set<int> all(numbers[0].begin(), numbers[0].end());
+    all.insert(numbers[1].begin(), numbers[1].end());
+    all.erase(0);
+    EXPECT_EQ(all.size(), 2u * kVouchers);
+    for (int node = 1; node <= 3; ++node) {
+        testsupport::RecordingUi nodeUi;
+        core::ManualClock nodeClock;
+        auto s = nodeSession(node, nodeUi, nodeClock);
+        sql::Result r = s->db().run("select count(*), count(distinct nume_folio), "
+                                    "(select num_vales from paramet) from vales");
+        EXPECT_EQ(r.value(1).toInt(), 2 * kVouchers) << "node " << node;
+        EXPECT_EQ(r.value(2).toInt(), 2 * kVouchers) << "node " << node;
+        EXPECT_EQ(r.value(3).toInt(), 2 * kVouchers) << "node " << node;
+        EXPECT_EQ(viewOf(node).differences, 0) << "node " << node;
+    }
 }
 
 } // namespace

@@ -66,9 +66,9 @@ bool requirementsCovered(common::Session& s, int warehouse,
     }
     QHash<QString, double> balances;
     for (; !r.end(); r.skip())
-        balances.insert(requirementKey(r.value(1).toString(), r.value(2).toString(),
-                                       r.value(3).toString()),
-                        r.value(4).toDouble());
+        balances.insert(
+            requirementKey(r.value(1).toString(), r.value(2).toString(), r.value(3).toString()),
+            r.value(4).toDouble());
     return std::none_of(reqs.begin(), reqs.end(), [&](const VoucherRequirement& req) {
         return lacks(balances.value(requirementKey(req.type, req.code, req.formula), 0),
                      req.required);
@@ -81,9 +81,9 @@ Sql voucherRows(common::Session& s, int number, int warehouse, const VoucherItem
                 const std::vector<VoucherRequirement>& reqs, int note) {
     Sql rows;
     int n = 0;
-    auto row = [&](bool activity, const QString& type, const QString& code,
-                   const QString& formula, double quantity, double perUnit, int op,
-                   const QString& specification, const QString& start, const QString& end) {
+    auto row = [&](bool activity, const QString& type, const QString& code, const QString& formula,
+                   double quantity, double perUnit, int op, const QString& specification,
+                   const QString& start, const QString& end) {
         if (n > 0) rows << " union all ";
         rows << "select " << n << " as o," << (activity ? 1 : 0) << " as a," << sql::text(type)
              << " as t," << sql::text(code) << " as c," << sql::text(formula) << " as f,"
@@ -99,8 +99,8 @@ Sql voucherRows(common::Session& s, int number, int warehouse, const VoucherItem
                 a.specification.trimmed(), a.start, a.end);
     }
     for (const VoucherRequirement& r : reqs)
-        row(false, r.type, r.code, r.formula, item.quantity, round4(r.required / item.quantity),
-            0, QString(), QString(), QString());
+        row(false, r.type, r.code, r.formula, item.quantity, round4(r.required / item.quantity), 0,
+            QString(), QString(), QString());
 
     Sql q("insert into vales (nume_folio, fecha_prod, codi_prod, codi_form, cantidad_orig, "
           "cantidad, numero_bod, tipo_insu, codi_insu, form_insu, consumo, codi_oper, codi_tipo, "
@@ -278,7 +278,8 @@ int GRABARVALE(common::Session& s, int warehouse, VoucherItem& item, bool messag
     }
     item.number = number;
     item.state = QString::fromLatin1(kVoucherSaved);
-    if (messages) s.ui().infoBox(QStringLiteral("Se ha grabado vale Nº ") + QString::number(number));
+    if (messages)
+        s.ui().infoBox(QStringLiteral("Se ha grabado vale Nº ") + QString::number(number));
     return number;
 }
 
@@ -301,7 +302,8 @@ bool ANULARVALEPRODUC(common::Session& s, int number) {
     const QString formula = head.value(5).trimmed();
     const QString description = head.value(6).trimmed();
     const double quantity = head.value(7).toDouble();
-    if (state == QLatin1String("2")) return refuse(QStringLiteral("Vale Confirmado - No se puede anular"));
+    if (state == QLatin1String("2"))
+        return refuse(QStringLiteral("Vale Confirmado - No se puede anular"));
     if (state == QLatin1String("3")) return refuse(QStringLiteral("Vale ya se encuentra anulado"));
     if (state != QLatin1String("1")) return refuse(QStringLiteral("Error en estado de Vale"));
     if (quantity == 0) return refuse(QStringLiteral("Error - Cantidad nula"));
@@ -405,8 +407,7 @@ bool GRABARPENDIENTES(common::Session& s, int warehouse, const std::vector<Vouch
                      << sql::text(operators.join(u',')) << "," << sql::text(a.start) << ","
                      << sql::text(a.end) << "," << a.perUnit << ","
                      << sql::text(a.specificationName) << ","
-                     << sql::text(a.productName.isEmpty() ? it.description : a.productName)
-                     << ")";
+                     << sql::text(a.productName.isEmpty() ? it.description : a.productName) << ")";
             }
         }
         if (s.db().run(rows).errorFlag()) return false;

@@ -4,6 +4,7 @@
 #include "support/db_fixture.h"
 
 #include <QTextStream>
+#include <QThread>
 #include <barrier>
 #include <set>
 #include <thread>
@@ -73,12 +74,12 @@ protected:
              "('901000001','CAL','CALIBRE',0),('901000001','CAL  2','',1.5),"
              "('901000001','CAL  3','',2.25)");
         ASSERT_TRUE(stock::recordStockChanges(
-            *session, {change(1, stock::Item::input(QStringLiteral("101000001")), 100),
-                       change(1, stock::Item::input(QStringLiteral("102000001")), 500),
-                       change(1, stock::Item::product(QStringLiteral("MEZ000001"),
-                                                      QStringLiteral("001")),
-                              10),
-                       change(2, stock::Item::input(QStringLiteral("101000001")), 7)}));
+            *session,
+            {change(1, stock::Item::input(QStringLiteral("101000001")), 100),
+             change(1, stock::Item::input(QStringLiteral("102000001")), 500),
+             change(1, stock::Item::product(QStringLiteral("MEZ000001"), QStringLiteral("001")),
+                    10),
+             change(2, stock::Item::input(QStringLiteral("101000001")), 7)}));
     }
 
     static stock::StockChange change(int warehouse, const stock::Item& item, double quantity) {
@@ -130,9 +131,10 @@ protected:
             "select (select count(*) from vales), (select count(*) from mov_stock), "
             "(select group_concat(concat(tipo_prd,codi_prod,codi_form,'=',stock) order by "
             "numero_bod, tipo_prd, codi_prod, codi_form) from stock_bodegas), "
-            "(select num_vales from paramet), (select group_concat(l_anular) from mov_stock)");
+            "(select num_vales from paramet), (select group_concat(l_anular) from mov_stock), "
+            "(select group_concat(c_estado) from vales)");
         QStringList parts;
-        for (int i = 1; i <= 5; ++i)
+        for (int i = 1; i <= 6; ++i)
             parts << r.value(i).toString();
         return parts.join(u';');
     }
@@ -144,6 +146,29 @@ protected:
         QTextStream e(&err);
         EXPECT_EQ(stock::printLedgerCheck(*session, o, e), 0) << out.toStdString();
         EXPECT_TRUE(out.endsWith(QStringLiteral("0 differences\n"))) << out.toStdString();
+    }
+
+    // Runs work on a link cut before statement 1, 2, ... until it gets through whole: until then
+    // nothing may be written, and then everything. Returns the cut that let it through.
+    int throughCuts(const std::function<bool()>& work, int statements) {
+        const QString before = written();
+        for (int cut = 0; cut <= statements + 2; ++cut) {
+            testsupport::LinkProxy link(cut);
+            session->setConnection(link.connect());
+            EXPECT_TRUE(db().isOpen());
+            const bool done = work();
+            session->setConnection(newConnection());
+            // The server ends the cut session's transaction on its own time.
+            for (int wait = 0;
+                 wait < 50 && count("select count(*) from information_schema.innodb_trx") > 0;
+                 ++wait)
+                QThread::msleep(100);
+            expectLedgerClean();
+            if (done) return cut;
+            EXPECT_EQ(written(), before) << "cut " << cut;
+        }
+        ADD_FAILURE() << "never got through";
+        return -1;
     }
 
     qint64 count(const Sql& q) { return db().run(q).value(1).toInt(); }
@@ -165,8 +190,8 @@ TEST_F(Vouchers, OperatorCaptionAndTimes) {
     const struct {
         const char* time;
         bool valid;
-    } times[] = {{"00:00", true}, {"23:59", true}, {"08:30", true},  {"24:00", false},
-                 {"12:60", false}, {"8:00", false}, {"08:000", false}, {"08.00", false},
+    } times[] = {{"00:00", true},  {"23:59", true},  {"08:30", true},   {"24:00", false},
+                 {"12:60", false}, {"8:00", false},  {"08:000", false}, {"08.00", false},
                  {"  :  ", false}, {"ab:cd", false}, {"", false}};
     for (const auto& t : times)
         EXPECT_EQ(validVoucherTime(QString::fromLatin1(t.time)), t.valid) << t.time;
@@ -245,8 +270,8 @@ TEST_F(Vouchers, SavedVoucherWritesItsRowsBalancesAndMovementsUnderTheNextNumber
     const struct {
         double quantity;
         std::vector<int> operators;
-        double share;        // cantidad of each activity row
-        double sand, water;  // taken out of warehouse 1
+        double share;       // cantidad of each activity row
+        double sand, water; // taken out of warehouse 1
     } cases[] = {{30, {11, 13, 14}, 10, 15, 60}, {12, {12}, 12, 6, 24}};
     int expected = 100;
     for (const auto& c : cases) {
@@ -317,7 +342,8 @@ TEST_F(Vouchers, SavedVoucherWritesItsRowsBalancesAndMovementsUnderTheNextNumber
             const char* type;
             const char* code;
             double quantity;
-        } moves[] = {{"8", "102000001", -c.water}, {"8", "101000001", -c.sand},
+        } moves[] = {{"8", "102000001", -c.water},
+                     {"8", "101000001", -c.sand},
                      {"7", "LAD000001", c.quantity}};
         for (const auto& mv : moves) {
             EXPECT_EQ(m.value(1).trimmed(), QString::fromLatin1(mv.type));
@@ -347,14 +373,14 @@ TEST_F(Vouchers, RefusedSaveWritesNothingAndKeepsTheCounter) {
     auto expectRefused = [&](VoucherItem it, int warehouse, const char* message) {
         ui.clear();
         bool asked = false;
-        EXPECT_EQ(GRABARVALE(*session, warehouse, it, true, [&] {
-                      asked = true;
-                      return 0;
-                  }),
+        EXPECT_EQ(GRABARVALE(*session, warehouse, it, true,
+                             [&] {
+                                 asked = true;
+                                 return 0;
+                             }),
                   0);
         EXPECT_FALSE(asked);
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
-                  QStringList{QString::fromUtf8(message)});
+        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), QStringList{QString::fromUtf8(message)});
         EXPECT_EQ(it.number, 0);
         EXPECT_EQ(written(), before);
     };
@@ -376,7 +402,8 @@ TEST_F(Vouchers, RefusedSaveWritesNothingAndKeepsTheCounter) {
     VoucherItem future = item(QStringLiteral("LAD000001"), 1, {activity({11})});
     future.date = clock.today().addDays(1);
     expectRefused(future, 1, "Fecha de Vale");
-    EXPECT_EQ(ui.texts(QStringLiteral("confirm")), QStringList{QStringLiteral("Confirma fecha futura ?")});
+    EXPECT_EQ(ui.texts(QStringLiteral("confirm")),
+              QStringList{QStringLiteral("Confirma fecha futura ?")});
 
     // Without messages a refusal is silent; the product without requirements is saved.
     VoucherItem none = item(QStringLiteral("PRE000001"), 3, {activity({11})});
@@ -401,14 +428,14 @@ TEST_F(Vouchers, StockTakenAfterTheCheckStopsTheSave) {
     EXPECT_EQ(GRABARVALE(*session, 1, it, true,
                          [&] {
                              taken = stock::recordStockChanges(
-                                 *other, {change(1, stock::Item::input(
-                                                        QStringLiteral("101000001")),
-                                                 -95)});
+                                 *other,
+                                 {change(1, stock::Item::input(QStringLiteral("101000001")), -95)});
                              return 0;
                          }),
               0);
     ASSERT_TRUE(taken);
-    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), QStringList{QStringLiteral("Stock insuficiente")});
+    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+              QStringList{QStringLiteral("Stock insuficiente")});
     EXPECT_EQ(count("select num_vales from paramet"), 100);
     EXPECT_EQ(count("select count(*) from vales"), 0);
     EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), 5);
@@ -479,10 +506,9 @@ TEST_F(Vouchers, AnnulmentReversesExactlyTheMovementsTheVoucherWrote) {
     exec("update vales set consumo=0.75 where nume_folio=101 and codi_insu='101000001'");
     // Other documents under the same number, and the voucher's number in another warehouse.
     ASSERT_TRUE(stock::recordStockChanges(
-        *session, {change(2, stock::Item::input(QStringLiteral("101000001")), 1),
-                   [] {
-                       stock::StockChange c = change(
-                           1, stock::Item::input(QStringLiteral("101000001")), -1);
+        *session, {change(2, stock::Item::input(QStringLiteral("101000001")), 1), [] {
+                       stock::StockChange c =
+                           change(1, stock::Item::input(QStringLiteral("101000001")), -1);
                        c.docType = QStringLiteral("6");
                        c.docNumber = 101;
                        return c;
@@ -615,7 +641,7 @@ TEST_F(Vouchers, PendingRowsAreKeptAcrossClosingAndReopening) {
     second.date = QDate(2026, 3, 10);
     const std::vector<VoucherItem> window = {first, saved, dropped, second};
 
-    RECUPERARPENDIENTES(*session); // resolves where the catalogues live
+    RECUPERARPENDIENTES(*session);            // resolves where the catalogues live
     for (int close = 0; close < 2; ++close) { // closing again replaces what was kept
         const quint64 before = db().statementCount();
         ASSERT_TRUE(GRABARPENDIENTES(*session, 2, window));
@@ -674,16 +700,16 @@ TEST_F(Vouchers, PendingRowsAreKeptAcrossClosingAndReopening) {
 }
 
 TEST_F(Vouchers, FailedCloseKeepsThePendingRowsKeptBefore) {
-    ASSERT_TRUE(GRABARPENDIENTES(*session, 1, {item(QStringLiteral("LAD000001"), 4,
-                                                    {activity({11})})}));
+    ASSERT_TRUE(
+        GRABARPENDIENTES(*session, 1, {item(QStringLiteral("LAD000001"), 4, {activity({11})})}));
     // An operator list longer than its column holds makes the close fail half-way.
     std::vector<int> crowd;
     for (int op = 1000; op < 1060; ++op)
         crowd.push_back(op);
     ui.clear();
-    EXPECT_FALSE(GRABARPENDIENTES(*session, 2, {item(QStringLiteral("BLO000001"), 7),
-                                                item(QStringLiteral("LAD000001"), 8,
-                                                     {activity(crowd)})}));
+    EXPECT_FALSE(GRABARPENDIENTES(*session, 2,
+                                  {item(QStringLiteral("BLO000001"), 7),
+                                   item(QStringLiteral("LAD000001"), 8, {activity(crowd)})}));
     ASSERT_EQ(ui.texts(QStringLiteral("stopBox")).size(), 1);
     EXPECT_TRUE(ui.texts(QStringLiteral("stopBox"))[0].startsWith(
         QStringLiteral("Error: No se pueden guardar los vales pendientes")));
@@ -694,6 +720,42 @@ TEST_F(Vouchers, FailedCloseKeepsThePendingRowsKeptBefore) {
     EXPECT_DOUBLE_EQ(kept->items[0].quantity, 4);
     ASSERT_EQ(kept->items[0].activities.size(), 1u);
     EXPECT_EQ(kept->items[0].activities[0].operators, std::vector<int>{11});
+}
+
+TEST_F(Vouchers, SaveCutBeforeAnyStatementWritesAllOrNothing) {
+    const int statements = 8; // requirements, begin, lock, counter, rows, balances, moves, commit
+    VoucherItem it;
+    const int cut = throughCuts(
+        [&] {
+            it = item(QStringLiteral("BLO000001"), 12, {activity({11, 13})});
+            return GRABARVALE(*session, 1, it, false) > 0;
+        },
+        statements);
+    EXPECT_EQ(cut, statements);
+    EXPECT_EQ(it.number, 101);
+    EXPECT_EQ(count("select count(*) from vales where nume_folio=101"), 4);
+    EXPECT_EQ(count("select count(*) from mov_stock where nume_doc=101 and tipo_doc in "
+                    "('7','8')"),
+              3);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "MEZ000001", "001"), 7);
+}
+
+TEST_F(Vouchers, AnnulmentCutBeforeAnyStatementWritesAllOrNothing) {
+    VoucherItem it = item(QStringLiteral("BLO000001"), 12, {activity({11})});
+    ASSERT_EQ(GRABARVALE(*session, 1, it, false), 101);
+    // head, permission, begin, state, movements, marks, balances, moves, commit
+    const int statements = 9;
+    const int cut = throughCuts(
+        [&] {
+            ui.answers = {true};
+            return ANULARVALEPRODUC(*session, 101);
+        },
+        statements);
+    EXPECT_EQ(cut, statements);
+    EXPECT_EQ(count("select count(*) from vales where nume_folio=101 and c_estado='3'"), 3);
+    EXPECT_EQ(count("select count(*) from mov_stock where l_anular"), 6);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "MEZ000001", "001"), 10);
+    EXPECT_DOUBLE_EQ(balance(1, "I", "101000001"), 100);
 }
 
 } // namespace

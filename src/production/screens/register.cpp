@@ -2,11 +2,12 @@
 
 #include "common/console/console.h"
 #include "common/screens/entries.h"
-#include "production/screens/order_notes_screens.h"
 #include "production/screens/labour_screens.h"
+#include "production/screens/order_notes_screens.h"
 #include "production/screens/orders_screen.h"
 #include "production/screens/programmes_screens.h"
 #include "production/screens/voucher_report_window.h"
+#include "production/screens/voucher_windows.h"
 
 namespace production {
 
@@ -34,10 +35,9 @@ void registerScreens(common::ScreenRegistry& screens) {
                 [](console::Console& con, common::Session& s, bool selection) {
                     ORVAN_GRADOSDIFICULTAD(con, s, selection);
                 });
-    screens.addMenu(QLatin1String(entries::ORVAN_GRADOSDIFICULTAD.name),
-                    [](console::Console& con, common::Session& s) {
-                        ORVAN_GRADOSDIFICULTAD(con, s);
-                    });
+    screens.addMenu(
+        QLatin1String(entries::ORVAN_GRADOSDIFICULTAD.name),
+        [](console::Console& con, common::Session& s) { ORVAN_GRADOSDIFICULTAD(con, s); });
     screens.add(entries::VERPRGPRODUC,
                 [](console::Console& con, common::Session& s) { VERPRGPRODUC(con, s); });
     screens.addMenu(QStringLiteral("ORVAN_PROGRAMAS"),
@@ -51,15 +51,15 @@ void registerScreens(common::ScreenRegistry& screens) {
                 });
     screens.addMenu(QLatin1String(entries::INFORMEVALES.name),
                     [](console::Console& con, common::Session& s) { INFORMEVALES(con, s); });
+    screens.add(entries::PROCESOVALES,
+                [](console::Console& con, common::Session& s) { PROCESOVALES(con, s); });
     // F1 on fields named C…CXACTIVIDAD and C…CXDIFICULTAD: the lists in selection mode.
-    screens.addHelpList(QStringLiteral("CXACTIVIDAD"), [](console::Console& con,
-                                                          common::Session& s) {
-        ORVAN_ACTIVIDADES(con, s, true);
-    });
-    screens.addHelpList(QStringLiteral("CXDIFICULTAD"), [](console::Console& con,
-                                                           common::Session& s) {
-        ORVAN_GRADOSDIFICULTAD(con, s, true);
-    });
+    screens.addHelpList(
+        QStringLiteral("CXACTIVIDAD"),
+        [](console::Console& con, common::Session& s) { ORVAN_ACTIVIDADES(con, s, true); });
+    screens.addHelpList(
+        QStringLiteral("CXDIFICULTAD"),
+        [](console::Console& con, common::Session& s) { ORVAN_GRADOSDIFICULTAD(con, s, true); });
 }
 
 } // namespace production

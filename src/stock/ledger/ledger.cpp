@@ -183,9 +183,10 @@ bool recordStockChanges(common::Session& s, const std::vector<StockChange>& chan
 }
 
 std::vector<WarehouseBalance> warehouseBalances(common::Session& s, const Item& item,
-                                                bool onlyNonZero) {
+                                                bool onlyNonZero, BalanceOrder order) {
     if (item.storedCode().isEmpty()) return {};
-    Sql q("select bodegas.nombre_bod, stock_bodegas.stock from bodegas left join stock_bodegas "
+    Sql q("select bodegas.nombre_bod, stock_bodegas.stock, bodegas.numero_bod from bodegas "
+          "left join stock_bodegas "
           "on bodegas.numero_bod=stock_bodegas.numero_bod and stock_bodegas.tipo_prd=");
     q << sql::text(item.typeCode())
       << " and stock_bodegas.codi_prod=" << sql::text(item.storedCode());
@@ -194,11 +195,16 @@ std::vector<WarehouseBalance> warehouseBalances(common::Session& s, const Item& 
         q << " where bodegas.l_activo and stock<>0";
     else
         q << " where bodegas.l_activo";
-    q << " order by bodegas.l_pedidos desc, bodegas.l_vales desc";
+    if (order == BalanceOrder::Serving)
+        q << " order by bodegas.l_pedidos desc, bodegas.l_vales desc";
+    else
+        q << " order by ifnull(stock_bodegas.stock,0)<>0 desc, stock_bodegas.stock desc, "
+             "bodegas.numero_bod";
     std::vector<WarehouseBalance> balances;
     sql::Result r = s.db().run(q);
     for (; !r.errorFlag() && !r.end(); r.skip())
-        balances.push_back({r.value(1).toString(), r.value(2).toDouble()});
+        balances.push_back(
+            {r.value(1).toString(), r.value(2).toDouble(), static_cast<int>(r.value(3).toInt())});
     return balances;
 }
 

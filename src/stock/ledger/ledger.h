@@ -62,12 +62,16 @@ bool writeStockChanges(common::Session& s, const std::vector<StockChange>& chang
 struct WarehouseBalance {
     QString warehouse;
     double balance = 0;
+    int number = 0;
 };
-// The item's balance in every active warehouse (0 where it never moved), the warehouses of order
-// notes first, then those of vouchers; with onlyNonZero only where it is not 0. None without a
-// code (no statement then) or when the balances cannot be read.
+// How the balances of an item are ordered: the warehouses of order notes first, then those of
+// vouchers; or those with stock first, largest first, then by number.
+enum class BalanceOrder { Serving, Largest };
+// The item's balance in every active warehouse (0 where it never moved); with onlyNonZero only
+// where it is not 0. None without a code (no statement then) or when the balances cannot be read.
 std::vector<WarehouseBalance> warehouseBalances(common::Session& s, const Item& item,
-                                                bool onlyNonZero = false);
+                                                bool onlyNonZero = false,
+                                                BalanceOrder order = BalanceOrder::Serving);
 
 // A warehouse and item whose balance differs from the sum of its movements.
 struct LedgerDifference {

@@ -148,7 +148,7 @@ TEST_F(VoucherWindows, OpensWithThePendingRowsAndKeepsThemOnClosing) {
               QStringLiteral("1 20 11 08:00 1"));
 }
 
-TEST_F(VoucherWindows, InsAddsARowWhoseActivityEditorChecksAndSaves) {
+TEST_F(VoucherWindows, InsAddsARowWhoseActivityEditorChecksThenSavesAndAnnuls) {
     script.type(u"{set:cmb_bodegas=PLANTA}{Ins}");
     script.check([&] {
         EXPECT_EQ(window::script::activeWindow()->windowTitle(),
@@ -202,7 +202,20 @@ TEST_F(VoucherWindows, InsAddsARowWhoseActivityEditorChecksAndSaves) {
         EXPECT_EQ(column("grd_stock", "Bodega"), texts({"PLANTA", "ANEXO"}));
     });
     script.type(u"{click:btn_reqTodos}");
-    script.check([&] { EXPECT_TRUE(column("grd_insumos", "Código").isEmpty()); });
+    script.check([&] {
+        EXPECT_TRUE(column("grd_insumos", "Código").isEmpty());
+        EXPECT_EQ(stock::STOCK(*session, 1, stock::Item::input(QStringLiteral("101000001"))), 98);
+        ui.clear();
+        ui.answers = {true};
+    });
+    // Annulled by its number: the row follows and the stock is back.
+    script.type(u"{menu:grd_productos:Eliminar Vale indicando número}{set:txt_input=101}"
+                u"{click:btn_aceptar}");
+    script.check([&] {
+        EXPECT_EQ(column("grd_productos", "Estado"), texts({"ANULADO"}));
+        EXPECT_TRUE(column("grd_actividades", "Actividad").isEmpty());
+        EXPECT_EQ(column("grd_stock", "Bodega"), texts({"PLANTA", "ANEXO"}));
+    });
     script.type(u"{Esc}");
     PROCESOVALES(con, *session);
     EXPECT_TRUE(script.finished()) << ui.lines().join(u'\n').toStdString();
@@ -211,7 +224,8 @@ TEST_F(VoucherWindows, InsAddsARowWhoseActivityEditorChecksAndSaves) {
              "' ',h_inicio,h_final,' ',n_pedido) order by codi_insu) from vales "
              "where nume_folio=101"),
         QStringLiteral("I101000001 4 0  77,I102000001 4 0  77,I901000001 4 12 07:3016:00 77"));
-    EXPECT_EQ(stock::STOCK(*session, 1, stock::Item::input(QStringLiteral("101000001"))), 98);
+    EXPECT_EQ(text("select group_concat(distinct c_estado) from vales"), QStringLiteral("3"));
+    EXPECT_EQ(stock::STOCK(*session, 1, stock::Item::input(QStringLiteral("101000001"))), 100);
     EXPECT_EQ(text("select count(*) from vales_pendientes_cab"), QStringLiteral("0"));
 }
 

@@ -4,6 +4,7 @@
 #include "common/screens/screen_registry.h"
 #include "common/window/grid.h"
 #include "common/window/kit.h"
+#include "production/services/voucher_lookups.h"
 #include "production/services/voucher_report.h"
 #include "production/services/vouchers.h"
 #include "stock/screens/window_parts.h"
@@ -81,8 +82,8 @@ public:
         label(QStringLiteral("Bodega"), frame, 320, 8, 150);
         m_warehouse = combo(QStringLiteral("cmb_bodega"), {}, frame, 320, 24, 150);
         m_warehouse->addItem(QStringLiteral("TODAS"), 0);
-        for (const VoucherChoice& c : voucherWarehouses(s))
-            m_warehouse->addItem(c.name, c.key.toInt());
+        for (const VoucherWarehouse& w : voucherWarehouses(s, WarehouseOrder::Name))
+            m_warehouse->addItem(w.name, w.number);
         label(QStringLiteral("Producto"), frame, 475, 8, 220);
         m_product = textBox(QStringLiteral("txt_producto"), frame, 475, 24, 220, 50);
         label(QStringLiteral("Código"), frame, 700, 8, 85);

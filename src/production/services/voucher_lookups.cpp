@@ -34,9 +34,10 @@ bool keyList(Sql& q, const std::vector<QString>& keys) {
 
 } // namespace
 
-std::vector<VoucherWarehouse> voucherWarehouses(common::Session& s) {
-    sql::Result r = s.db().run("select nombre_bod, numero_bod from bodegas where l_activo and "
-                               "l_vales order by numero_bod");
+std::vector<VoucherWarehouse> voucherWarehouses(common::Session& s, WarehouseOrder order) {
+    sql::Result r = s.db().run(
+        Sql("select nombre_bod, numero_bod from bodegas where l_activo and l_vales order by ")
+        << (order == WarehouseOrder::Name ? Sql("nombre_bod, numero_bod") : Sql("numero_bod")));
     std::vector<VoucherWarehouse> out;
     for (; !r.errorFlag() && !r.end(); r.skip())
         out.push_back({static_cast<int>(r.value(2).toInt()), r.value(1).trimmed()});

@@ -24,8 +24,11 @@ struct VoucherWarehouse {
     QString name;
 };
 
-// The active warehouses where vouchers are made; none when they cannot be read.
-std::vector<VoucherWarehouse> voucherWarehouses(common::Session& s);
+// The active warehouses where vouchers are made, by number or by name; none when they cannot be
+// read.
+enum class WarehouseOrder { Number, Name };
+std::vector<VoucherWarehouse> voucherWarehouses(common::Session& s,
+                                                WarehouseOrder order = WarehouseOrder::Number);
 
 // ACTIVIDADES: the activities of the formula of each row (in the order of the rows given), with
 // their names, quantity per unit and the row's product description; empty operators,

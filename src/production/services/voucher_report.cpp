@@ -94,11 +94,6 @@ QString voucherElementTypeName(const QString& type, const QString& code) {
     return QStringLiteral("???");
 }
 
-std::vector<VoucherChoice> voucherWarehouses(common::Session& s) {
-    return choices(s, Sql("select nombre_bod, numero_bod from bodegas where l_activo and l_vales "
-                          "order by nombre_bod, numero_bod"));
-}
-
 std::vector<VoucherChoice> voucherOperators(common::Session& s) {
     Sql q("SELECT nom_oper, codi_oper from ");
     q << common::origin(s, QStringLiteral("operario"))

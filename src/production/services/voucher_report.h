@@ -47,8 +47,6 @@ struct VoucherChoice {
     QString name;
     QString key;
 };
-// The voucher warehouses (active) by name, key the number.
-std::vector<VoucherChoice> voucherWarehouses(common::Session& s);
 // The active production operators (group 9) by name, key the number.
 std::vector<VoucherChoice> voucherOperators(common::Session& s);
 // The active activities (headings left out), the most recently used in a voucher first.

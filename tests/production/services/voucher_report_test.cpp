@@ -1,3 +1,4 @@
+#include "production/services/voucher_lookups.h"
 #include "production/services/voucher_report.h"
 
 #include "common/sql/sql.h"
@@ -306,8 +307,8 @@ TEST_F(VoucherReport, FilterListsLeaveOutHeadingsAndInactiveRows) {
         operators << c.name + QLatin1Char('=') + c.key;
     EXPECT_EQ(operators, (QStringList{QStringLiteral("ANA=7"), QStringLiteral("BRUNO=8")}));
     QStringList warehouses;
-    for (const VoucherChoice& c : voucherWarehouses(*session))
-        warehouses << c.name;
+    for (const VoucherWarehouse& w : voucherWarehouses(*session, WarehouseOrder::Name))
+        warehouses << w.name;
     EXPECT_EQ(warehouses, (QStringList{QStringLiteral("Norte"), QStringLiteral("Planta")}));
 }
 

@@ -156,11 +156,13 @@ protected:
             testsupport::LinkProxy link(cut);
             session->setConnection(link.connect());
             EXPECT_TRUE(db().isOpen());
+            const quint64 cutSession = db().threadId();
             const bool done = work();
             session->setConnection(newConnection());
-            // The server ends the cut session's transaction on its own time.
-            for (int wait = 0;
-                 wait < 50 && count("select count(*) from information_schema.innodb_trx") > 0;
+            // The server ends the cut session, and rolls its transaction back, on its own time.
+            for (int wait = 0; wait < 300 && count(Sql("select count(*) from "
+                                                       "information_schema.processlist where id=")
+                                                   << cutSession) > 0;
                  ++wait)
                 QThread::msleep(100);
             expectLedgerClean();

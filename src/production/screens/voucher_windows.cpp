@@ -671,9 +671,10 @@ private:
     }
 
     void changeCompany() {
-        if (!common::CAMBIAREMPRESA(m_s)) return;
-        // The rows of the company left are kept before those of the new one come back.
+        // The rows of this company are kept while the session still works in it; when they
+        // cannot be kept the company stays as it is.
         if (!GRABARPENDIENTES(m_s, warehouse(), m_items)) return;
+        if (!common::CAMBIAREMPRESA(m_s)) return;
         bool ok = true;
         const std::optional<PendingVouchers> pending = RECUPERARPENDIENTES(m_s, &ok);
         m_w.setWindowTitle(QStringLiteral("Ingreso de Vales de Producción - ") + m_s.user.empresa);

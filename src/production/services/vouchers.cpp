@@ -4,6 +4,7 @@
 #include "common/services/permissions.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
+#include "products/formulas/formula_tree.h"
 #include "stock/ledger/ledger.h"
 
 #include <QHash>
@@ -50,13 +51,14 @@ bool requirementsCovered(common::Session& s, int warehouse,
                          const std::vector<VoucherRequirement>& reqs, bool* failed) {
     *failed = false;
     if (reqs.empty()) return true;
-    Sql q("select tipo_prd, codi_prod, codi_form, stock from stock_bodegas where numero_bod=");
-    q << warehouse << " and (tipo_prd, codi_prod, codi_form) in (";
+    // Whole keys, so that the server locks the balances named and not the whole warehouse.
+    Sql q("select tipo_prd, codi_prod, codi_form, stock from stock_bodegas where (numero_bod, "
+          "tipo_prd, codi_prod, codi_form) in (");
     for (size_t i = 0; i < reqs.size(); ++i) {
         const stock::Item item = requirementItem(reqs[i]);
         if (i > 0) q << ",";
-        q << "(" << sql::text(item.typeCode()) << "," << sql::text(item.storedCode()) << ","
-          << sql::text(item.storedFormula()) << ")";
+        q << "(" << warehouse << "," << sql::text(item.typeCode()) << ","
+          << sql::text(item.storedCode()) << "," << sql::text(item.storedFormula()) << ")";
     }
     q << ") for update";
     sql::Result r = s.db().run(q);
@@ -144,7 +146,7 @@ bool VERIFICAFORMULA(common::Session& s, const QString& product, const QString& 
       << " p on f.tipo_prd='P' and p.codi_prod=f.prd_buy and p.codi_form=f.codi_form left join "
       << common::origin(s, QStringLiteral("prodcmp"))
       << " i on f.tipo_prd='I' and i.codi_prod=f.prd_buy where f.prd_sale="
-      << sql::text(product.trimmed() + formula.trimmed());
+      << sql::text(products::formulaKey(product, formula));
     sql::Result r = s.db().run(q);
     if (r.errorFlag() || r.end()) return false;
     return r.value(1).toInt() > 0 && r.value(2).toInt() == 0;
@@ -164,7 +166,7 @@ std::vector<VoucherRequirement> INSUMOS(common::Session& s, int warehouse,
         if (it.product.trimmed().isEmpty()) continue;
         if (n++ > 0) rows << " union all ";
         rows << "select " << static_cast<int>(i) << " as n,"
-             << sql::text(it.product.trimmed() + it.formula.trimmed()) << " as k";
+             << sql::text(products::formulaKey(it.product, it.formula)) << " as k";
     }
     if (n == 0) return out;
 
@@ -330,8 +332,12 @@ bool ANULARVALEPRODUC(common::Session& s, int number) {
         // What the save wrote, as its movement rows record it.
         Sql read("select n_registro, tipo_doc, tipo_prd, codi_prod, codi_form, cantidad, "
                  "fecha_doc from mov_stock where tipo_doc in ('7','8') and nume_doc=");
+        // The product's entry is the one of this voucher's product: a number that an older
+        // counter gave twice must not take another voucher's product back.
         read << number << " and numero_bod=" << warehouse
-             << " and not l_anular order by n_registro for update";
+             << " and (tipo_doc='8' or (tipo_prd='P' and codi_prod=" << sql::text(product)
+             << " and codi_form=" << sql::text(formula)
+             << ")) and not l_anular order by n_registro for update";
         sql::Result r = s.db().run(read);
         if (r.errorFlag()) return false;
         std::vector<stock::StockChange> changes;

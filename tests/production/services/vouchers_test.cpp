@@ -516,6 +516,17 @@ TEST_F(Vouchers, AnnulmentReversesExactlyTheMovementsTheVoucherWrote) {
                        return c;
                    }()}));
     exec("update mov_stock set tipo_doc='7', nume_doc=101 where numero_bod=2 and cantidad=1");
+    // Another product made under the same number in the same warehouse, as an older counter
+    // could give one number twice: its entry is not this voucher's.
+    ASSERT_TRUE(stock::recordStockChanges(
+        *session, {[] {
+            stock::StockChange c = change(1, stock::Item::product(QStringLiteral("LAD000002"),
+                                                                  QStringLiteral("001")),
+                                          5);
+            c.docType = QStringLiteral("7");
+            c.docNumber = 101;
+            return c;
+        }()}));
     const double sand = balance(1, "I", "101000001");
 
     ui.answers = {true};
@@ -531,10 +542,12 @@ TEST_F(Vouchers, AnnulmentReversesExactlyTheMovementsTheVoucherWrote) {
     EXPECT_DOUBLE_EQ(balance(1, "I", "102000001"), 500);
     EXPECT_DOUBLE_EQ(balance(1, "P", "LAD000001", "001"), 0);
     EXPECT_DOUBLE_EQ(balance(2, "I", "101000001"), 8);
+    EXPECT_DOUBLE_EQ(balance(1, "P", "LAD000002", "001"), 5);
+    EXPECT_EQ(count("select count(*) from mov_stock where codi_prod='LAD000002' and l_anular"), 0);
     // The three movements of the save marked, three reversing ones marked too, nothing else.
     sql::Result r = db().run("select tipo_doc, codi_prod, cantidad, l_anular, fecha_doc from "
                              "mov_stock where nume_doc=101 and numero_bod=1 and tipo_doc in "
-                             "('7','8') order by n_registro");
+                             "('7','8') and codi_prod<>'LAD000002' order by n_registro");
     const struct {
         const char* type;
         const char* code;

@@ -38,9 +38,7 @@ protected:
         return QString::fromUtf8(f.readAll());
     }
 
-    QDir mailFolder() const {
-        return QDir(session->settings().workDir + QStringLiteral("/mail"));
-    }
+    QDir mailFolder() const { return QDir(session->settings().workDir + QStringLiteral("/mail")); }
 };
 
 // A message file as a reader sees it: soft line breaks and "=XX" of quoted-printable undone.
@@ -64,6 +62,7 @@ TEST_F(DemoMail, ANoticeArrivesAsAFileInTheWorkingFolder) {
     ASSERT_EQ(MAILNUEVOPRODUCTO(*session, QStringLiteral("LAD000901"), QStringLiteral("001"),
                                 QStringLiteral("Ladrillo de prueba"), QStringLiteral("detalle")),
               NoticeResult::Sent)
+        << "is the demo's mail server running (scripts/db start)?\n"
         << ui.lines().join(u'\n').toStdString();
 
     // The server keeps a message before it accepts it: the file is there once the notice is sent.

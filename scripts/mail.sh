@@ -28,8 +28,12 @@ mail_settings() {
       want["sender"] = ENVIRON["MAIL_SENDER"]; want["password"] = ENVIRON["MAIL_PASSWORD"]
       want["ca_file"] = ENVIRON["MAIL_CA"]
     }
-    /^\[/ { if (inmail) flush(); inmail = ($0 ~ /^\[mail\]/) }
+    # Blank lines at the end of the section stay after the keys added to it.
+    function blanks() { for (; held > 0; held--) print "" }
+    /^\[/ { if (inmail) flush(); blanks(); inmail = ($0 ~ /^\[mail\]/) }
+    inmail && /^[[:space:]]*$/ { held++; next }
     inmail {
+      blanks()
       k = $0; sub(/=.*/, "", k)
       if (k in want) { print k "=" want[k]; seen[k] = 1; next }
     }
@@ -37,6 +41,7 @@ mail_settings() {
     END {
       if (!done && !inmail) print "\n[mail]"
       if (!done) flush()
+      blanks()
     }' "$ini" >"$ini.new"
   chmod 600 "$ini.new"
   if cmp -s "$ini" "$ini.new"; then rm -f "$ini.new"; else mv "$ini.new" "$ini"; fi

@@ -16,7 +16,9 @@ mail_settings() {
   sender=$(ini_value mail sender)
   password=$(ini_value mail password)
   [ -n "$password" ] || password=$(random_text 16 'a-z')
-  # Values go to awk through the environment: a password never shows on a command line.
+  # Values go to awk through the environment: a password never shows on a command line, and
+  # the new file is the owner's alone from the start.
+  umask 077
   MAIL_HOST=127.0.0.1 MAIL_PORT="$mail_port" MAIL_SENDER="${sender:-avisos@orvan.test}" \
     MAIL_PASSWORD="$password" MAIL_CA="$mail_state/ca.pem" awk '
     function flush(   k) {
@@ -43,7 +45,6 @@ mail_settings() {
       if (!done) flush()
       blanks()
     }' "$ini" >"$ini.new"
-  chmod 600 "$ini.new"
   if cmp -s "$ini" "$ini.new"; then rm -f "$ini.new"; else mv "$ini.new" "$ini"; fi
 }
 

@@ -1,0 +1,3 @@
+#include "support/db_fixture.h"
+
+TEST(Placeholder, Nothing) {}

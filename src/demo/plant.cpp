@@ -7,9 +7,17 @@
 #include "production/services/voucher_lookups.h"
 #include "production/services/voucher_report.h"
 #include "production/services/vouchers.h"
+#include "products/formulas/cost_text.h"
+#include "products/formulas/rates.h"
+#include "products/services/cost_sheet.h"
+#include "products/services/currencies.h"
+#include "products/services/inputs.h"
 #include "startup/services/mail_settings.h"
 #include "stock/ledger/ledger.h"
 #include "stock/services/adjustments.h"
+#include "stock/services/inventories.h"
+#include "stock/services/monthly_inventories.h"
+#include "stock/services/positions.h"
 #include "stock/services/transfer_review.h"
 #include "stock/services/transfers.h"
 
@@ -51,6 +59,7 @@ struct OpenItem {
     double quantity = 0;
     bool quality = false; // delivered through the dispatch warehouse's quality control
     bool produced = false;
+    bool shortDelivery = false; // delivered in part, then declared fulfilled by both sides
 };
 
 double round4(double v) {
@@ -110,6 +119,15 @@ private:
     bool acceptAll(int number);
     int makeVoucher(const QDate& day, const QString& code, const QString& formula, double quantity,
                     int note);
+    // The mixes and inputs the products need, bought, sent to production and mixed on the day.
+    bool prepare(const QDate& day, const std::vector<std::pair<int, double>>& products);
+    bool noteChanges(production::OpenNote& note, const QDate& day);
+    bool declareFulfilled(const OpenItem& item);
+    bool monthStart(const QDate& day);
+    bool monthEnd(const QDate& day, bool last);
+    bool inventories(const QDate& day, bool last);
+    bool adjustments(const QDate& day, bool last);
+    bool costs(const QDate& day);
     bool finalStates(const QDate& day);
 
     common::Session& m_s;
@@ -121,6 +139,8 @@ private:
     PlantReport m_report;
     std::vector<OpenItem> m_open; // items sent and not yet produced
     std::vector<int> m_dated;     // notes waiting for production's dates
+    std::vector<int> m_entered;   // vouchers not confirmed yet
+    QHash<qint64, double> m_rates{{2, 930.0}, {3, 1010.0}};
 };
 
 bool History::salesWeek(const QDate& monday, int items) {
@@ -187,8 +207,11 @@ bool History::productionDates(const QDate& day) {
             return fail(QStringLiteral("envío de fechas, nota %1").arg(number));
         if (!production::reloadItems(m_s, *note))
             return fail(QStringLiteral("nota %1").arg(number));
+        if (!noteChanges(*note, day)) return false;
+        as(kProductionUser);
         const bool quality = m_dice.chance(30);
         for (const production::NoteItemRow& item : note->items) {
+            if (item.suspended) continue;
             OpenItem open;
             open.note = number;
             open.row = item.row;
@@ -199,6 +222,7 @@ bool History::productionDates(const QDate& day) {
                     : item.productionDate;
             open.quantity = item.requested;
             open.quality = quality;
+            open.shortDelivery = item.requested >= 200 && m_dice.chance(3);
             const auto found = std::find_if(m_catalogue.products.begin(),
                                             m_catalogue.products.end(), [&](const PlantProduct& p) {
                                                 return p.code == item.code.trimmed() &&
@@ -210,6 +234,58 @@ bool History::productionDates(const QDate& day) {
     }
     m_dated.clear();
     return true;
+}
+
+// Sales answers production's late dates, and now and then changes an item or calls a note off.
+bool History::noteChanges(production::OpenNote& note, const QDate& day) {
+    using production::Outcome;
+    using production::Side;
+    const bool recent = day > m_plan.end.addDays(-21);
+    as(kSales);
+    for (int i = 0; i < static_cast<int>(note.items.size()); ++i) {
+        const production::NoteItemRow& item = note.items[static_cast<std::size_t>(i)];
+        if (recent || !item.productionRequest.isValid() || item.productionRequest.year() < 1900)
+            continue;
+        if (!production::canRenegotiate(m_s, note, i, Side::Sales,
+                                        production::Renegotiation::Accept) ||
+            production::renegotiate(m_s, note, i, Side::Sales, production::Renegotiation::Accept) !=
+                Outcome::Done)
+            return fail(QStringLiteral("renegociación, nota %1").arg(note.header.number));
+    }
+    const bool callOff = note.items.size() == 1 && m_dice.chance(4);
+    if (!callOff && !m_dice.chance(5)) return true;
+    production::ChangeInput change;
+    change.product = note.items.front().code;
+    change.formula = note.items.front().formula;
+    change.quantity = callOff ? 0 : note.items.front().requested + 100;
+    if (!production::canRequestChange(m_s, note, 0) ||
+        !production::changeInputValid(m_s, note, 0, change) ||
+        production::requestChange(m_s, note, 0, change) != Outcome::Done ||
+        production::sendChanges(m_s, note) != Outcome::Done)
+        return fail(QStringLiteral("cambio, nota %1").arg(note.header.number));
+    as(kProductionUser);
+    if (production::applyChanges(m_s, note) != Outcome::Done || !production::reloadItems(m_s, note))
+        return fail(QStringLiteral("cambio confirmado, nota %1").arg(note.header.number));
+    return true;
+}
+
+bool History::declareFulfilled(const OpenItem& open) {
+    using production::Fulfil;
+    using production::Side;
+    auto note = production::openNote(m_s, open.note);
+    if (!note) return fail(QStringLiteral("nota %1").arg(open.note));
+    const auto it =
+        std::find_if(note->items.begin(), note->items.end(),
+                     [&](const production::NoteItemRow& i) { return i.row == open.row; });
+    const int index = static_cast<int>(it - note->items.begin());
+    as(kSales);
+    if (production::fulfilStep(m_s, *note, index, Side::Sales, Fulfil::Ask) !=
+        production::Outcome::Done)
+        return fail(QStringLiteral("pedido cumplido (ventas), nota %1").arg(open.note));
+    as(kProductionUser);
+    return production::fulfilStep(m_s, *note, index, Side::Production, Fulfil::Confirm) ==
+               production::Outcome::Done ||
+           fail(QStringLiteral("pedido cumplido (producción), nota %1").arg(open.note));
 }
 
 bool History::receive(const QDate& day, int warehouse, const QString& input, double quantity) {
@@ -321,29 +397,25 @@ int History::makeVoucher(const QDate& day, const QString& code, const QString& f
         a.end = QStringLiteral("15:30");
     }
     const int number =
-        production::GRABARVALE(m_s, kProduction, item, false, [note] { return note; });
-    if (number == 0)
+        production::GRABARVALE(m_s, kProduction, item, true, [note] { return note; });
+    if (number == 0) {
         fail(QStringLiteral("vale de ") + code);
-    else
+    } else {
         ++m_report.vouchers;
+        m_entered.push_back(number);
+    }
     return number;
 }
 
-bool History::produceWeek(const QDate& monday) {
-    // What is due within two weeks is made this week.
-    std::vector<OpenItem*> batch;
-    for (OpenItem& item : m_open)
-        if (!item.produced && item.productionDate <= monday.addDays(14)) batch.push_back(&item);
-    if (batch.empty()) return true;
-
+bool History::prepare(const QDate& monday, const std::vector<std::pair<int, double>>& made) {
     // The mixes the bricks are pressed from, and the inputs of both.
     QMap<QString, double> mixes;
     QHash<QString, double> inputs;
-    for (const OpenItem* item : batch) {
-        const PlantProduct& p = product(item->product);
-        mixes[p.mixture] += round4(p.mixturePerUnit * item->quantity);
-        inputs[QStringLiteral("200000001")] += round4(0.002 * item->quantity);
-        inputs[QStringLiteral("200000002")] += round4(0.01 * item->quantity);
+    for (const auto& [index, quantity] : made) {
+        const PlantProduct& p = product(index);
+        mixes[p.mixture] += round4(p.mixturePerUnit * quantity);
+        inputs[QStringLiteral("200000001")] += round4(0.002 * quantity);
+        inputs[QStringLiteral("200000002")] += round4(0.01 * quantity);
     }
     QMap<QString, double> mixKg;
     for (auto it = mixes.constBegin(); it != mixes.constEnd(); ++it) {
@@ -363,6 +435,22 @@ bool History::produceWeek(const QDate& monday) {
     if (!at(monday.addDays(1), 16)) return false;
     for (auto it = mixKg.constBegin(); it != mixKg.constEnd(); ++it)
         if (makeVoucher(m_clock.today(), it.key(), QString(), it.value(), 0) == 0) return false;
+    return true;
+}
+
+bool History::produceWeek(const QDate& monday) {
+    // What is due within two weeks is made this week.
+    std::vector<OpenItem*> batch;
+    for (OpenItem& item : m_open)
+        if (!item.produced && item.productionDate <= monday.addDays(14)) batch.push_back(&item);
+    if (batch.empty()) return true;
+
+    std::vector<std::pair<int, double>> made;
+    for (OpenItem* item : batch) {
+        if (item->shortDelivery) item->quantity = 10.0 * std::floor(item->quantity * 0.09);
+        made.emplace_back(item->product, item->quantity);
+    }
+    if (!prepare(monday, made)) return false;
 
     // Each item is pressed in two runs; its delivery goes out on Thursday.
     if (!at(monday.addDays(2), 16)) return false;
@@ -396,13 +484,250 @@ bool History::produceWeek(const QDate& monday) {
                      QStringLiteral("Despacho semanal a pedidos")))
             return false;
     }
+    for (const OpenItem* item : batch)
+        if (item->shortDelivery && !declareFulfilled(*item)) return false;
     m_open.erase(
         std::remove_if(m_open.begin(), m_open.end(), [](const OpenItem& i) { return i.produced; }),
         m_open.end());
     return true;
 }
 
-bool History::finalStates(const QDate&) {
+// The first working day of a month: the new exchange rates, and now and then a supplier's new
+// price for a few inputs.
+bool History::monthStart(const QDate& day) {
+    as(kSupervisor);
+    if (!at(day, 8)) return false;
+    for (auto it = m_rates.begin(); it != m_rates.end(); ++it) {
+        it.value() = std::round(it.value() * (0.98 + m_dice.below(41) / 1000.0) * 100.0) / 100.0;
+        const auto rates = products::currencyRates(m_s, it.key());
+        if (!rates) return fail(QStringLiteral("cambios"));
+        if (std::any_of(rates->begin(), rates->end(),
+                        [&](const products::Rate& r) { return r.date == day; }))
+            continue;
+        if (products::addRate(m_s, it.key(), {day, it.value()}) != products::Write::Done)
+            return fail(QStringLiteral("cambio de la moneda %1").arg(it.key()));
+    }
+    if (day.month() % 3 != 1) return true;
+    const char* const priced[] = {"101000001", "101000002", "101000004",
+                                  "103000001", "102000001", "104000001"};
+    for (int k = 0; k < 2; ++k) {
+        const QString code = QString::fromLatin1(priced[m_dice.below(6)]);
+        const auto before = products::readInput(m_s, code);
+        if (!before) return fail(QStringLiteral("insumo ") + code);
+        products::Input after = *before;
+        const double cost = products::costValue(before->cost) * (1.01 + m_dice.below(5) / 100.0);
+        after.cost = QString::number(cost, 'f', cost < 100 ? 2 : 0).replace(u'.', u',');
+        if (after.cost == before->cost) continue;
+        if (!products::saveInput(m_s, after, before, QStringLiteral("Nueva lista de precios")))
+            return fail(QStringLiteral("costo del insumo ") + code);
+    }
+    return true;
+}
+
+bool History::inventories(const QDate& day, bool last) {
+    as(kWarehouseUser);
+    if (!at(day, 17)) return false;
+    const int generated = stock::PROCESAR(m_s, day.month(), day.year());
+    if (generated == 0) return fail(QStringLiteral("inventarios del mes"));
+    m_report.inventories += generated;
+    const QString period = products::periodCode(day.month(), day.year());
+    bool ok = false;
+    const auto headers = stock::listInventories(m_s, period, &ok);
+    if (!ok) return fail(QStringLiteral("inventarios del mes"));
+    // The last month's sheets wait to be counted.
+    if (last) return true;
+    for (const stock::InventoryHeader& header : headers) {
+        as(kWarehouseUser);
+        const stock::InventoryItems items =
+            stock::loadInventoryItems(m_s, header, stock::ItemsMode::WithStock);
+        if (!items.ok || !stock::copySystemToCounted(m_s, header))
+            return fail(QStringLiteral("inventario %1").arg(header.number));
+        // The blind counter finds a few differences; the reference is not his to see.
+        as(kBlindCounter);
+        for (int k = 0; k < 2 && !items.rows.empty(); ++k) {
+            const stock::InventoryItem& row = items.rows[static_cast<std::size_t>(
+                m_dice.below(static_cast<int>(items.rows.size())))];
+            const double counted = std::max(0.0, std::round(row.system) + m_dice.between(-3, 2));
+            if (!stock::saveCount(m_s, header, row.code, row.formula, counted))
+                return fail(QStringLiteral("conteo del inventario %1").arg(header.number));
+        }
+        as(kWarehouseUser);
+        if (!stock::processInventory(m_s, header).done)
+            return fail(QStringLiteral("proceso del inventario %1").arg(header.number));
+    }
+    return true;
+}
+
+bool History::adjustments(const QDate& day, bool last) {
+    as(kWarehouseUser);
+    if (!at(day, 15)) return false;
+    // Bricks broken in the central warehouse, samples for a customer, and a loan to a sister
+    // plant that must come back.
+    bool ok = false;
+    const auto types = stock::adjustmentTypes(m_s, &ok);
+    if (!ok) return fail(QStringLiteral("tipos de ajuste"));
+    auto type = [&](const char* letter) {
+        const auto t =
+            std::find_if(types.begin(), types.end(), [&](const stock::AdjustmentType& a) {
+                return a.letter == QLatin1String(letter);
+            });
+        return t == types.end() ? stock::AdjustmentType{} : *t;
+    };
+    const std::pair<const char*, int> kinds[] = {
+        {"C", kCentral}, {"D", kDispatch}, {"R", kCentral}};
+    for (const auto& [letter, warehouse] : kinds) {
+        const auto held = stock::warehouseBalances(m_s, itemOf(product(0)), true);
+        const int orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+        for (int tries = 0; tries < 20; ++tries) {
+            const PlantProduct& p = product(m_dice.below(orderable));
+            const double onHand = balance(warehouse, itemOf(p));
+            if (onHand < 20) continue;
+            stock::Adjustment a;
+            a.date = day;
+            a.warehouse = warehouse;
+            a.item = itemOf(p);
+            a.quantity = -std::max(1.0, std::floor(onHand * 0.02));
+            a.type = type(letter);
+            a.remark = QStringLiteral("Registrado en bodega");
+            if (!stock::saveAdjustment(m_s, a))
+                return fail(QStringLiteral("ajuste ") + QString::fromLatin1(letter));
+            ++m_report.adjustments;
+            break;
+        }
+        Q_UNUSED(held);
+    }
+    if (last) return true;
+    // The loans of two months ago came back.
+    stock::ReversalFilter filter;
+    filter.to = day.addMonths(-2);
+    const auto pending = stock::searchReversals(m_s, filter, &ok);
+    if (!ok) return fail(QStringLiteral("reversas pendientes"));
+    for (const stock::ReversalRow& row : pending)
+        if (!stock::reverseAdjustment(m_s, row.record, [] { return true; }).done)
+            return fail(QStringLiteral("reversa %1").arg(row.record));
+    return true;
+}
+
+bool History::costs(const QDate& day) {
+    as(kSupervisor);
+    if (!at(day, 19)) return false;
+    auto data = products::readCostData(m_s);
+    const products::CurrencyArray rates = products::MONEDAS(m_s);
+    if (!data || rates.empty()) return fail(QStringLiteral("datos de costos"));
+    products::calculateCosts(*data, rates);
+    return products::saveCosts(m_s, *data, rates, day.month(), day.year()) ||
+           fail(QStringLiteral("costos del mes"));
+}
+
+bool History::monthEnd(const QDate& day, bool last) {
+    // The vouchers of the month are confirmed once it closes, except the last month's.
+    if (!last) {
+        as(kProductionUser);
+        if (!at(day, 12)) return false;
+        for (int number : m_entered)
+            if (!production::confirmVoucher(m_s, number))
+                return fail(QStringLiteral("confirmación del vale %1").arg(number));
+        m_entered.clear();
+    }
+    return adjustments(day, last) && inventories(day, last) && costs(day);
+}
+
+// What the last days leave open: a document of every kind in every state a user meets.
+bool History::finalStates(const QDate& day) {
+    const int first = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+    std::vector<std::pair<int, double>> made;
+    for (int k = 0; k < kStockKeys; ++k)
+        made.emplace_back(first + k, 1000);
+    const QDate monday = day.addDays(-4);
+    // (and 10 more of the first, for the voucher annulled below)
+    made.front().second += 10;
+    if (!prepare(monday, made)) return false;
+    made.front().second -= 10;
+    as(kProductionUser);
+    if (!at(monday.addDays(2), 9)) return false;
+    for (const auto& [index, quantity] : made)
+        if (makeVoucher(m_clock.today(), product(index).code, product(index).formula, quantity,
+                        0) == 0)
+            return false;
+    // A voucher saved by mistake and annulled, and two rows kept pending for tomorrow.
+    const PlantProduct& annulled = product(first);
+    const int wrong = makeVoucher(m_clock.today(), annulled.code, annulled.formula, 10, 0);
+    if (wrong == 0 || !production::ANULARVALEPRODUC(m_s, wrong))
+        return fail(QStringLiteral("anulación del vale %1").arg(wrong));
+    std::vector<production::VoucherItem> pending;
+    for (int k = 0; k < 2; ++k) {
+        production::VoucherItem item;
+        item.product = product(first + k).code;
+        item.formula = product(first + k).formula;
+        item.quantity = 250;
+        item.date = day;
+        const auto activities = production::ACTIVIDADES(m_s, {item});
+        if (!activities) return fail(QStringLiteral("actividades"));
+        item.activities = activities->front();
+        pending.push_back(item);
+    }
+    if (!production::GRABARPENDIENTES(m_s, kProduction, pending))
+        return fail(QStringLiteral("vales pendientes"));
+
+    // Transfers in every state, each with one stock key.
+    if (!at(day.addDays(-1), 10)) return false;
+    auto sent = [&](int destination, int index, double quantity, bool close) {
+        const int number =
+            openTransfer(kProduction, destination, QStringLiteral("Reposición de stock"));
+        const auto header = stock::readTransfer(m_s, number);
+        if (number == 0 || !header ||
+            !stock::saveTransferLine(m_s, *header, std::nullopt, itemOf(product(index)), quantity))
+            return 0;
+        if (close && !stock::closeTransfer(m_s, number).closed) return 0;
+        return number;
+    };
+    as(kProductionUser);
+    const int editing = sent(kCentral, first, 100, false);
+    const int cancelled = sent(kCentral, first + 1, 100, false);
+    const int atQuality = sent(kDispatch, first + 2, 100, true);
+    const int qualityRejects = sent(kDispatch, first + 3, 100, true);
+    const int atDestination = sent(kCentral, first, 100, true);
+    const int destinationRejects = sent(kCentral, first + 1, 100, true);
+    const int inPart = sent(kCentral, first + 2, 200, true);
+    if (!editing || !cancelled || !atQuality || !qualityRejects || !atDestination ||
+        !destinationRejects || !inPart)
+        return fail(QStringLiteral("transferencias finales"));
+    if (!stock::cancelTransfer(m_s, cancelled))
+        return fail(QStringLiteral("anulación de transferencia"));
+    as(kLabUser);
+    if (!stock::rejectByQuality(m_s, qualityRejects, {}).done)
+        return fail(QStringLiteral("rechazo de calidad"));
+    as(kWarehouseUser);
+    if (!stock::rejectAtDestination(m_s, destinationRejects).done)
+        return fail(QStringLiteral("rechazo en bodega"));
+    if (!stock::setAcceptedQuantity(m_s, inPart, itemOf(product(first + 2)), 150) ||
+        !stock::acceptTransfer(m_s, inPart).accepted)
+        return fail(QStringLiteral("aceptación parcial"));
+
+    // Sales' last notes: one still being written, one sent that production has not dated yet.
+    as(kSales);
+    if (!at(day, 11)) return false;
+    for (const bool send : {false, true}) {
+        production::NoteHeader header;
+        header.date = day;
+        header.rut = m_catalogue.customers.front();
+        header.priority = QStringLiteral("A");
+        header.purchaseOrder = QStringLiteral("OC-%1").arg(10000 + m_report.notes);
+        if (!production::saveNoteHeader(m_s, header, true))
+            return fail(QStringLiteral("nota final"));
+        auto note = production::openNote(m_s, header.number);
+        production::ItemInput input;
+        input.product = product(0).code;
+        input.formula = product(0).formula;
+        input.quantity = 500;
+        input.salesDate = day.addDays(30);
+        if (!note || !production::saveNoteItem(m_s, *note, 0, input))
+            return fail(QStringLiteral("nota final"));
+        if (send && production::sendNote(m_s, *note) != production::Outcome::Done)
+            return fail(QStringLiteral("nota final"));
+        ++m_report.notes;
+        ++m_report.noteItems;
+    }
     return true;
 }
 
@@ -440,7 +765,12 @@ PlantReport History::run(const std::function<void(const QString&)>& progress) {
             month = monday.month();
         }
         const int items = std::min(perWeek, m_plan.noteItems - m_report.noteItems);
-        ok = salesWeek(monday, items) && productionDates(monday.addDays(4)) && produceWeek(monday);
+        const QDate sunday = monday.addDays(6);
+        const bool monthStarts = w == 0 || monday.addDays(-7).month() != monday.month();
+        const bool monthEnds = sunday.addDays(7).month() != sunday.month() || w == weeks - 1;
+        ok = (!monthStarts || monthStart(monday)) && salesWeek(monday, items) &&
+             productionDates(monday.addDays(4)) && produceWeek(monday) &&
+             (!monthEnds || monthEnd(sunday.addDays(-1), w == weeks - 1));
     }
     ok = ok && finalStates(m_plan.end);
     at(m_plan.end, 18);

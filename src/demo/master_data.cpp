@@ -329,4 +329,41 @@ bool writeMasterData(common::Session& s, const PlantPlan& plan, quint64 seed,
                error);
 }
 
+bool writeAccounts(common::Session& s, const QDate& end, QString* error) {
+    // Invoices at 1.45 times the cost of what was asked, due after the customer's days of credit.
+    Sql invoices(
+        "insert into ctacte_doc_cli (rut, sucursal, t_docum, n_docum, f_emision, "
+        "f_vencim, n_importe, c_estado, l_consaldo) select trim(c.rut), '', 'F', "
+        "100000 + c.n_pedido, c.f_emision + interval 35 day, c.f_emision + interval "
+        "(35 + ifnull(v.n_dias, 30)) day, round(sum(i.solicitado * p.costo_cst * 1.45)), "
+        "'2', 1 from pedidoc c join pedidoi i on i.n_pedido=c.n_pedido join prodvtas p "
+        "on p.codi_prod=i.codi_prod and p.codi_form=i.codi_form left join cliente k on "
+        "k.rut_cl=trim(c.rut) and k.sucur_cl='' left join condvtas v on "
+        "v.c_condvta=k.c_condvta where c.c_estado='5' and c.f_emision + interval 35 day <= ");
+    invoices << sql::date(end) << " group by c.n_pedido";
+    // The payment's lapse by the note's last digit: 0-2 five days early, 3-6 on the day, 7-8
+    // twenty days late, 9 half of it ten days late.
+    const char lapse[] = "(case when mod(n_docum,10)<3 then -5 when mod(n_docum,10)<7 then 0 "
+                         "when mod(n_docum,10)<9 then 20 else 10 end)";
+    Sql payments("insert into ctacte_doc_cli (rut, sucursal, t_docum, n_docum, f_emision, "
+                 "f_vencim, n_importe, c_estado, l_consaldo) select rut, '', 'P', n_docum + "
+                 "100000, f_vencim + interval ");
+    payments << lapse
+             << " day, null, if(mod(n_docum,10)=9, round(n_importe/2), n_importe), '2', 0 "
+                "from ctacte_doc_cli where t_docum='F' and n_docum>=100000 and f_vencim + "
+                "interval "
+             << lapse << " day <= " << sql::date(end);
+    Sql applied("insert into ctacte_apl_cli (t_docum, n_docum, t_docum_rel, n_docum_rel, rut, "
+                "sucursal, n_importe) select 'P', n_docum, 'F', n_docum - 100000, rut, '', "
+                "n_importe from ctacte_doc_cli where t_docum='P' and n_docum>=200000");
+    Sql values("insert into ctacte_pag_cli (n_docum, t_valor, f_cheque) select n_docum, "
+               "elt(1 + mod(n_docum, 4), 'CH', 'TR', 'EF', 'CF'), f_emision from ctacte_doc_cli "
+               "where t_docum='P' and n_docum>=200000");
+    Sql settled("update ctacte_doc_cli f join ctacte_doc_cli p on p.t_docum='P' and "
+                "p.n_docum=f.n_docum + 100000 set f.l_consaldo=0 where f.t_docum='F' and "
+                "p.n_importe=f.n_importe");
+    return run(s, invoices, error) && run(s, payments, error) && run(s, applied, error) &&
+           run(s, values, error) && run(s, settled, error);
+}
+
 } // namespace demo

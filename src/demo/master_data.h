@@ -55,4 +55,9 @@ QChar rutCheckDigit(qint64 number);
 bool writeMasterData(common::Session& s, const PlantPlan& plan, quint64 seed,
                      PlantCatalogue& catalogue, QString* error);
 
+// The customers' accounts as the companion accounting system keeps them for the notes delivered:
+// an invoice per fulfilled note a month after it was written, and its payment early, on time,
+// late or in part (by the note's number), none yet for invoices not due by end.
+bool writeAccounts(common::Session& s, const QDate& end, QString* error);
+
 } // namespace demo

@@ -3,7 +3,11 @@
 #include "common/sql/sql.h"
 #include "demo/dice.h"
 #include "demo/master_data.h"
+#include "lab/services/batches.h"
+#include "lab/services/test_records.h"
 #include "production/services/order_notes.h"
+#include "production/services/production_orders.h"
+#include "production/services/programmes.h"
 #include "production/services/voucher_lookups.h"
 #include "production/services/voucher_report.h"
 #include "production/services/vouchers.h"
@@ -128,6 +132,11 @@ private:
     bool inventories(const QDate& day, bool last);
     bool adjustments(const QDate& day, bool last);
     bool costs(const QDate& day);
+    bool laboratory(const QDate& day, bool last);
+    bool labLimits(const QDate& day);
+    bool programme(const QDate& day);
+    bool productionOrder(const QDate& day, const OpenItem& item);
+    bool positions(const QDate& day);
     bool finalStates(const QDate& day);
 
     common::Session& m_s;
@@ -445,6 +454,7 @@ bool History::produceWeek(const QDate& monday) {
         if (!item.produced && item.productionDate <= monday.addDays(14)) batch.push_back(&item);
     if (batch.empty()) return true;
 
+    if (!productionOrder(monday, *batch.front())) return false;
     std::vector<std::pair<int, double>> made;
     for (OpenItem* item : batch) {
         if (item->shortDelivery) item->quantity = 10.0 * std::floor(item->quantity * 0.09);
@@ -507,6 +517,7 @@ bool History::monthStart(const QDate& day) {
         if (products::addRate(m_s, it.key(), {day, it.value()}) != products::Write::Done)
             return fail(QStringLiteral("cambio de la moneda %1").arg(it.key()));
     }
+    if (!programme(day)) return false;
     if (day.month() % 3 != 1) return true;
     const char* const priced[] = {"101000001", "101000002", "101000004",
                                   "103000001", "102000001", "104000001"};
@@ -629,7 +640,154 @@ bool History::monthEnd(const QDate& day, bool last) {
                 return fail(QStringLiteral("confirmación del vale %1").arg(number));
         m_entered.clear();
     }
-    return adjustments(day, last) && inventories(day, last) && costs(day);
+    return adjustments(day, last) && inventories(day, last) && costs(day) &&
+           laboratory(day, last) && positions(day);
+}
+
+// The limits of the chemistry of the first mixes, set once by the laboratory.
+constexpr int kTestedMixes = 6;
+constexpr double kLowerLimits[] = {38.0, 0.0, 3.0};
+constexpr double kUpperLimits[] = {46.0, 2.5, 7.0};
+
+bool History::labLimits(const QDate& day) {
+    as(kLabUser);
+    if (!at(day, 9)) return false;
+    const int mixes = std::min(kTestedMixes, static_cast<int>(m_catalogue.mixtures.size()));
+    for (int m = 0; m < mixes; ++m) {
+        lab::TestRecord limits;
+        limits.date = day;
+        limits.time = QStringLiteral("09:00");
+        limits.user = kLabUser;
+        limits.test = QStringLiteral("QUI");
+        limits.itemType = QStringLiteral("P");
+        limits.code = m_catalogue.mixtures[static_cast<std::size_t>(m)].code;
+        lab::Values upper{};
+        for (int k = 0; k < 3; ++k) {
+            limits.values[static_cast<std::size_t>(k)] = kLowerLimits[k];
+            upper[static_cast<std::size_t>(k)] = kUpperLimits[k];
+        }
+        if (!lab::saveRecord(m_s, limits, true, lab::Mode::Limits, upper))
+            return fail(QStringLiteral("límites de ") + limits.code);
+    }
+    // The batch input is tested for density and porosity before it is released.
+    return lab::associateTest(m_s, QStringLiteral("101000002"), QStringLiteral("DEN")) ||
+           fail(QStringLiteral("ensayo del insumo de lotes"));
+}
+
+// Every month the laboratory analyses a few mixes (now and then one falls outside its limits) and
+// tests a quantity of grog received for batches: most are approved into a lot, some rejected,
+// the last month's waits.
+bool History::laboratory(const QDate& day, bool last) {
+    as(kLabUser);
+    if (!at(day, 10)) return false;
+    const int mixes = std::min(kTestedMixes, static_cast<int>(m_catalogue.mixtures.size()));
+    for (int k = 0; k < 3; ++k) {
+        lab::TestRecord result;
+        result.date = day;
+        result.time = QStringLiteral("10:%1").arg(10 * k, 2, 10, QLatin1Char('0'));
+        result.user = kLabUser;
+        result.recordType = QStringLiteral("I");
+        result.test = QStringLiteral("QUI");
+        result.itemType = QStringLiteral("P");
+        result.code = m_catalogue.mixtures[static_cast<std::size_t>(m_dice.below(mixes))].code;
+        const bool outside = m_dice.chance(15);
+        result.conforms = !outside;
+        for (int n = 0; n < 3; ++n) {
+            const double span = kUpperLimits[n] - kLowerLimits[n];
+            const double inside = kLowerLimits[n] + span * (0.2 + 0.6 * m_dice.below(101) / 100.0);
+            result.values[static_cast<std::size_t>(n)] =
+                std::round((n == 0 && outside ? kLowerLimits[n] - 1.5 : inside) * 10.0) / 10.0;
+        }
+        result.observation =
+            outside ? QStringLiteral("Alúmina bajo especificación") : QStringLiteral("Conforme");
+        if (!lab::saveRecord(m_s, result, true, lab::Mode::Results))
+            return fail(QStringLiteral("ensayo de ") + result.code);
+    }
+
+    const QString input = QStringLiteral("101000002");
+    if (!receive(day, kBatches, input, 2000)) return false;
+    as(kLabUser);
+    const auto candidate = lab::createSeries(m_s, input, QStringLiteral("DEN"), 3, 2000);
+    if (!candidate) return fail(QStringLiteral("lote candidato"));
+    const auto sheet = lab::readSeries(m_s, *candidate);
+    if (!sheet) return fail(QStringLiteral("series del lote %1").arg(*candidate));
+    for (qint64 record : sheet->records)
+        if (!lab::writeMeasurement(m_s, *candidate, record, 1, 2.20 + m_dice.below(30) / 100.0) ||
+            !lab::writeMeasurement(m_s, *candidate, record, 2, 14.0 + m_dice.below(60) / 10.0))
+            return fail(QStringLiteral("medición del lote %1").arg(*candidate));
+    if (last) return true;
+    if (m_dice.chance(20))
+        return lab::decideCandidate(m_s, *candidate, lab::kRejected) ||
+               fail(QStringLiteral("rechazo del lote %1").arg(*candidate));
+    lab::Approval approval;
+    approval.candidate = *candidate;
+    approval.input = input;
+    approval.origin = kBatches;
+    approval.choice = lab::CodeChoice::New;
+    approval.lotDate = day;
+    approval.quantity = 2000;
+    approval.destination = kBatches;
+    return lab::approveCandidate(m_s, approval).outcome == lab::ApprovalOutcome::Approved ||
+           fail(QStringLiteral("aprobación del lote %1").arg(*candidate));
+}
+
+// At the start of a month production plans the oldest open items into a programme.
+bool History::programme(const QDate& day) {
+    as(kProductionUser);
+    if (!at(day, 9, 30)) return false;
+    const auto pending = production::loadPendingItems(m_s);
+    if (!pending) return fail(QStringLiteral("pendientes de programa"));
+    std::vector<production::PendingItem> marked;
+    for (const production::PendingItem& item : *pending)
+        if (item.programme == 0 && marked.size() < 8) marked.push_back(item);
+    if (marked.empty()) return true;
+    production::ProgrammeHeader header;
+    header.description = QStringLiteral("Programa %1").arg(day.toString(QStringLiteral("MM/yyyy")));
+    header.start = day;
+    header.end = day.addDays(27);
+    const auto made = production::createProgramme(m_s, header, marked, false);
+    return (made && made->number != 0) || fail(QStringLiteral("programa de producción"));
+}
+
+bool History::productionOrder(const QDate& day, const OpenItem& item) {
+    as(kProductionUser);
+    if (!at(day, 8, 15)) return false;
+    const PlantProduct& p = product(item.product);
+    const auto read = production::voucherProduct(m_s, p.code, p.formula);
+    const auto elements =
+        production::orderElements(m_s, p.code, p.formula, item.quantity, production::kNoRounding);
+    if (!read || !elements) return fail(QStringLiteral("orden de producción de ") + p.code);
+    production::OrderDraft draft;
+    draft.code = p.code;
+    draft.formula = p.formula;
+    draft.productName = read->description;
+    draft.unit = read->unit;
+    draft.quantity = item.quantity;
+    draft.loads = 1 + static_cast<int>(item.quantity / 1000);
+    draft.note = item.note;
+    draft.elements = *elements;
+    return production::saveOrder(m_s, draft, true) != 0 ||
+           fail(QStringLiteral("orden de producción de ") + p.code);
+}
+
+// The warehouse keeps where the month's products lie in the central and dispatch stores.
+bool History::positions(const QDate& day) {
+    as(kWarehouseUser);
+    if (!at(day, 16)) return false;
+    const int orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+    for (const int warehouse : {kCentral, kDispatch}) {
+        const stock::Item item = itemOf(product(m_dice.below(orderable)));
+        const QString position =
+            stock::positionCode(QString(QChar(u'A' + m_dice.below(6))), 1 + m_dice.below(20));
+        const auto held = stock::itemPositions(m_s, item);
+        if (std::any_of(held.begin(), held.end(), [&](const stock::ItemPosition& p) {
+                return p.warehouse == warehouse && p.position == position;
+            }))
+            continue;
+        if (!stock::addPosition(m_s, item, warehouse, position))
+            return fail(QStringLiteral("posición ") + position);
+    }
+    return true;
 }
 
 // What the last days leave open: a document of every kind in every state a user meets.
@@ -753,7 +911,7 @@ PlantReport History::run(const std::function<void(const QString&)>& progress) {
     const int weeks = m_plan.start.daysTo(m_plan.end) / 7;
     const int perWeek = (m_plan.noteItems + weeks - 1) / std::max(1, weeks);
     int month = m_plan.start.month();
-    bool ok = true;
+    bool ok = labLimits(m_plan.start);
     for (int w = 0; ok && w < weeks; ++w) {
         const QDate monday = m_plan.start.addDays(7 * w);
         if (monday.month() != month && progress) {
@@ -773,6 +931,10 @@ PlantReport History::run(const std::function<void(const QString&)>& progress) {
              (!monthEnds || monthEnd(sunday.addDays(-1), w == weeks - 1));
     }
     ok = ok && finalStates(m_plan.end);
+    if (ok && !writeAccounts(m_s, m_plan.end, &error)) {
+        m_report.error = QStringLiteral("cuentas de clientes: ") + error;
+        ok = false;
+    }
     at(m_plan.end, 18);
     m_s.db().run(Sql("set timestamp=default"));
     if (!startup::saveMailSettings(m_s, *mail) && ok) ok = fail(QStringLiteral("mail"));

@@ -135,6 +135,7 @@ private:
     bool laboratory(const QDate& day, bool last);
     bool labLimits(const QDate& day);
     bool programme(const QDate& day);
+    bool newPrices();
     bool productionOrder(const QDate& day, const OpenItem& item);
     bool positions(const QDate& day);
     bool finalStates(const QDate& day);
@@ -517,8 +518,12 @@ bool History::monthStart(const QDate& day) {
         if (products::addRate(m_s, it.key(), {day, it.value()}) != products::Write::Done)
             return fail(QStringLiteral("cambio de la moneda %1").arg(it.key()));
     }
-    if (!programme(day)) return false;
-    if (day.month() % 3 != 1) return true;
+    if (day.month() % 3 == 1 && !newPrices()) return false;
+    return programme(day);
+}
+
+// A supplier's new price list for a few inputs, with the cost log it leaves.
+bool History::newPrices() {
     const char* const priced[] = {"101000001", "101000002", "101000004",
                                   "103000001", "102000001", "104000001"};
     for (int k = 0; k < 2; ++k) {

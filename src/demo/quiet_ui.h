@@ -28,7 +28,7 @@ public:
     }
 
     // The text a prompt for a reason or observation gets.
-    QString remark = QStringLiteral("Registrado por el generador de la empresa demo");
+    QString remark = QStringLiteral("Diferencia con la guía de despacho");
     // What was shown since the last clear, oldest first.
     const QStringList& messages() const { return m_messages; }
     void clear() { m_messages.clear(); }

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         session, ui, clock, options, [&](const QString& line) { out << "  " << line << Qt::endl; });
     out << "orvan_demo: " << report.notes << " order notes (" << report.noteItems << " items), "
         << report.vouchers << " vouchers, " << report.transfers << " transfers, "
-        << report.inventories << " inventories, " << report.adjustments << " adjustments in "
+        << report.inventories << " inventories, " << report.adjustments
+        << " adjustments: " << session.db().statementCount() << " statements in "
         << timer.elapsed() / 1000.0 << " s" << Qt::endl;
     if (!report.ok) {
         err << "orvan_demo: failed at " << report.error << Qt::endl;

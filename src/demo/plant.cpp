@@ -49,8 +49,9 @@ PlantPlan planFor(const PlantOptions& options, const QDate& today) {
 
 namespace {
 
-// Product keys at the end of the catalogue are made for stock, never ordered: the transfers
-// that show the review states carry them without touching any order note.
+// The products at the end of the catalogue (every formula of them, at least this many keys) are
+// made for stock, never ordered: the transfers that show the review states carry them without
+// touching any order note.
 constexpr int kStockKeys = 4;
 
 // An order-note item the history follows until it is delivered.
@@ -139,6 +140,7 @@ private:
     bool productionOrder(const QDate& day, const OpenItem& item);
     bool positions(const QDate& day);
     bool finalStates(const QDate& day);
+    bool dispatch(const QDate& day, const std::vector<OpenItem*>& delivered);
 
     common::Session& m_s;
     QuietUi& m_ui;
@@ -151,11 +153,15 @@ private:
     std::vector<int> m_dated;     // notes waiting for production's dates
     std::vector<int> m_entered;   // vouchers not confirmed yet
     QHash<qint64, double> m_rates{{2, 930.0}, {3, 1010.0}};
+    QHash<QString, int> m_productIndex; // by code and formula
+    QHash<QString, int> m_mixIndex;
+    qint64 m_guides = 50000;
+    int m_orderable = 0; // the keys before this index may be ordered
 };
 
 bool History::salesWeek(const QDate& monday, int items) {
     as(kSales);
-    const int orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+    const int orderable = m_orderable;
     while (items > 0) {
         if (!at(monday.addDays(m_dice.below(5)), 9 + m_dice.below(8), m_dice.below(60)))
             return false;
@@ -233,12 +239,7 @@ bool History::productionDates(const QDate& day) {
             open.quantity = item.requested;
             open.quality = quality;
             open.shortDelivery = item.requested >= 200 && m_dice.chance(3);
-            const auto found = std::find_if(m_catalogue.products.begin(),
-                                            m_catalogue.products.end(), [&](const PlantProduct& p) {
-                                                return p.code == item.code.trimmed() &&
-                                                       p.formula == item.formula.trimmed();
-                                            });
-            open.product = static_cast<int>(found - m_catalogue.products.begin());
+            open.product = m_productIndex.value(item.code.trimmed() + item.formula.trimmed());
             m_open.push_back(open);
         }
     }
@@ -420,31 +421,65 @@ int History::makeVoucher(const QDate& day, const QString& code, const QString& f
 bool History::prepare(const QDate& monday, const std::vector<std::pair<int, double>>& made) {
     // The mixes the bricks are pressed from, and the inputs of both.
     QMap<QString, double> mixes;
+    QHash<QString, int> uses;
     QHash<QString, double> inputs;
     for (const auto& [index, quantity] : made) {
         const PlantProduct& p = product(index);
         mixes[p.mixture] += round4(p.mixturePerUnit * quantity);
+        ++uses[p.mixture];
         inputs[QStringLiteral("200000001")] += round4(0.002 * quantity);
         inputs[QStringLiteral("200000002")] += round4(0.01 * quantity);
     }
-    QMap<QString, double> mixKg;
+    // A mix is kneaded in batches of at least 500 kg, one per item that needs it at most.
+    std::vector<std::pair<QString, double>> batches;
     for (auto it = mixes.constBegin(); it != mixes.constEnd(); ++it) {
         const double missing =
             it.value() - balance(kProduction, stock::Item::product(it.key(), QString()));
         if (missing <= 0) continue;
-        const double kg = std::ceil(missing / 10.0) * 10.0;
-        mixKg[it.key()] = kg;
-        const auto mix = std::find_if(m_catalogue.mixtures.begin(), m_catalogue.mixtures.end(),
-                                      [&](const PlantMixture& m) { return m.code == it.key(); });
-        for (const auto& [input, perKg] : mix->inputs)
-            inputs[input] += round4(perKg * kg);
+        const int count = std::clamp(static_cast<int>(missing / 500), 1, uses.value(it.key()));
+        const double kg = std::ceil(missing / count / 10.0) * 10.0;
+        const PlantMixture& mix =
+            m_catalogue.mixtures[static_cast<std::size_t>(m_mixIndex.value(it.key()))];
+        for (int k = 0; k < count; ++k) {
+            batches.emplace_back(it.key(), kg);
+            for (const auto& [input, perKg] : mix.inputs)
+                inputs[input] += round4(perKg * kg);
+        }
     }
     if (!supplyInputs(monday, inputs)) return false;
 
     as(kProductionUser);
     if (!at(monday.addDays(1), 16)) return false;
-    for (auto it = mixKg.constBegin(); it != mixKg.constEnd(); ++it)
-        if (makeVoucher(m_clock.today(), it.key(), QString(), it.value(), 0) == 0) return false;
+    for (const auto& [code, kg] : batches)
+        if (makeVoucher(m_clock.today(), code, QString(), kg, 0) == 0) return false;
+    return true;
+}
+
+// The customers take most notes the day after they are delivered: a dispatch guide of the sales
+// system per note, which leaves the stock through the ledger as that system does.
+bool History::dispatch(const QDate& day, const std::vector<OpenItem*>& delivered) {
+    if (!at(day, 12)) return false;
+    as(kWarehouseUser);
+    QMap<int, std::vector<stock::StockChange>> guides;
+    for (const OpenItem* item : delivered) {
+        stock::StockChange change;
+        change.warehouse = item->quality ? kDispatch : kCentral;
+        change.item = itemOf(product(item->product));
+        change.quantity = -item->quantity;
+        change.docType = QStringLiteral("2");
+        change.docDate = day;
+        guides[item->note].push_back(change);
+    }
+    for (auto it = guides.begin(); it != guides.end(); ++it) {
+        if (m_dice.chance(10)) continue;
+        ++m_guides;
+        for (stock::StockChange& change : it.value()) {
+            change.docNumber = m_guides;
+            change.remark = QStringLiteral("Nota de pedido %1").arg(it.key());
+        }
+        if (!stock::recordStockChanges(m_s, it.value()))
+            return fail(QStringLiteral("guía de despacho %1").arg(m_guides));
+    }
     return true;
 }
 
@@ -467,11 +502,13 @@ bool History::produceWeek(const QDate& monday) {
     if (!at(monday.addDays(2), 16)) return false;
     for (OpenItem* item : batch) {
         const PlantProduct& p = product(item->product);
-        const double first = std::floor(item->quantity / 2.0);
-        if (makeVoucher(m_clock.today(), p.code, p.formula, first, item->note) == 0 ||
-            makeVoucher(m_clock.today(), p.code, p.formula, item->quantity - first, item->note) ==
-                0)
-            return false;
+        const int runs = std::min(4, 1 + static_cast<int>(item->quantity / 500));
+        const double perRun = std::floor(item->quantity / runs);
+        for (int run = 0; run < runs; ++run)
+            if (makeVoucher(m_clock.today(), p.code, p.formula,
+                            run + 1 < runs ? perRun : item->quantity - perRun * (runs - 1),
+                            item->note) == 0)
+                return false;
         item->produced = true;
     }
     for (const bool quality : {false, true}) {
@@ -497,6 +534,7 @@ bool History::produceWeek(const QDate& monday) {
     }
     for (const OpenItem* item : batch)
         if (item->shortDelivery && !declareFulfilled(*item)) return false;
+    if (!dispatch(monday.addDays(4), batch)) return false;
     m_open.erase(
         std::remove_if(m_open.begin(), m_open.end(), [](const OpenItem& i) { return i.produced; }),
         m_open.end());
@@ -593,7 +631,7 @@ bool History::adjustments(const QDate& day, bool last) {
         {"C", kCentral}, {"D", kDispatch}, {"R", kCentral}};
     for (const auto& [letter, warehouse] : kinds) {
         const auto held = stock::warehouseBalances(m_s, itemOf(product(0)), true);
-        const int orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+        const int orderable = m_orderable;
         for (int tries = 0; tries < 20; ++tries) {
             const PlantProduct& p = product(m_dice.below(orderable));
             const double onHand = balance(warehouse, itemOf(p));
@@ -779,7 +817,7 @@ bool History::productionOrder(const QDate& day, const OpenItem& item) {
 bool History::positions(const QDate& day) {
     as(kWarehouseUser);
     if (!at(day, 16)) return false;
-    const int orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+    const int orderable = m_orderable;
     for (const int warehouse : {kCentral, kDispatch}) {
         const stock::Item item = itemOf(product(m_dice.below(orderable)));
         const QString position =
@@ -797,7 +835,7 @@ bool History::positions(const QDate& day) {
 
 // What the last days leave open: a document of every kind in every state a user meets.
 bool History::finalStates(const QDate& day) {
-    const int first = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+    const int first = m_orderable;
     std::vector<std::pair<int, double>> made;
     for (int k = 0; k < kStockKeys; ++k)
         made.emplace_back(first + k, 1000);
@@ -900,6 +938,13 @@ PlantReport History::run(const std::function<void(const QString&)>& progress) {
         m_report.error = QStringLiteral("datos maestros: ") + error;
         return m_report;
     }
+    for (int i = 0; i < static_cast<int>(m_catalogue.products.size()); ++i)
+        m_productIndex.insert(product(i).code + product(i).formula, i);
+    for (int i = 0; i < static_cast<int>(m_catalogue.mixtures.size()); ++i)
+        m_mixIndex.insert(m_catalogue.mixtures[static_cast<std::size_t>(i)].code, i);
+    m_orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
+    while (m_orderable > 0 && product(m_orderable - 1).code == product(m_orderable).code)
+        --m_orderable;
     // A year of notices would flood the mailboxes: mail is off while the history is written.
     const auto mail = startup::readMailSettings(m_s);
     if (!mail) {

@@ -67,8 +67,9 @@ TEST_F(DemoPlant, LedgerHasNoDifferenceAndEveryDocumentKindMovedStock) {
     bool ok = false;
     EXPECT_TRUE(stock::checkLedger(*session, &ok).empty());
     EXPECT_TRUE(ok);
-    // Purchases, transfers, vouchers in and out, inventories, breakage, samples, loans, batches.
-    for (const char* type : {"E", "6", "7", "8", "A", "C", "D", "R", "S"})
+    // Purchases, transfers, vouchers in and out, inventories, breakage, samples, loans, batches,
+    // dispatches to customers.
+    for (const char* type : {"E", "6", "7", "8", "A", "C", "D", "R", "S", "2"})
         EXPECT_GT(number(Sql("select count(*) from mov_stock where tipo_doc=")
                          << sql::text(QString::fromLatin1(type))),
                   0)

@@ -27,6 +27,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -157,6 +158,24 @@ private:
     QHash<QString, int> m_mixIndex;
     qint64 m_guides = 50000;
     int m_orderable = 0; // the keys before this index may be ordered
+
+    // The events that chance makes rare: each happens at least once, the first time it may.
+    enum class Rare {
+        Late,
+        OpenRenegotiation,
+        ShortDelivery,
+        Suspension,
+        Change,
+        OutsideLimits,
+        RejectedBatch
+    };
+    unsigned m_happened = 0;
+    bool once(Rare event) {
+        const unsigned bit = 1U << static_cast<unsigned>(event);
+        if (m_happened & bit) return false;
+        m_happened |= bit;
+        return true;
+    }
 };
 
 bool History::salesWeek(const QDate& monday, int items) {
@@ -214,8 +233,12 @@ bool History::productionDates(const QDate& day) {
             const production::NoteItemRow& item = note->items[static_cast<std::size_t>(i)];
             if (!production::canSetProductionDate(m_s, *note, i))
                 return fail(QStringLiteral("fecha de producción, nota %1").arg(number));
-            // Most dates keep what sales asked; some come a week late and are renegotiated.
-            const QDate date = item.salesDate.addDays(m_dice.chance(8) ? 7 : -7 * m_dice.below(2));
+            // Most dates keep what sales asked; some come a week late and are renegotiated (the
+            // last weeks' requests stay open).
+            const bool recent = day > m_plan.end.addDays(-21);
+            const bool late =
+                m_dice.chance(8) || once(recent ? Rare::OpenRenegotiation : Rare::Late);
+            const QDate date = item.salesDate.addDays(late ? 7 : -7 * m_dice.below(2));
             if (production::setProductionDate(m_s, *note, i, date) != production::Outcome::Done)
                 return fail(QStringLiteral("fecha de producción, nota %1").arg(number));
         }
@@ -238,7 +261,8 @@ bool History::productionDates(const QDate& day) {
                     : item.productionDate;
             open.quantity = item.requested;
             open.quality = quality;
-            open.shortDelivery = item.requested >= 200 && m_dice.chance(3);
+            open.shortDelivery =
+                item.requested >= 200 && (m_dice.chance(3) || once(Rare::ShortDelivery));
             open.product = m_productIndex.value(item.code.trimmed() + item.formula.trimmed());
             m_open.push_back(open);
         }
@@ -263,8 +287,8 @@ bool History::noteChanges(production::OpenNote& note, const QDate& day) {
                 Outcome::Done)
             return fail(QStringLiteral("renegociación, nota %1").arg(note.header.number));
     }
-    const bool callOff = note.items.size() == 1 && m_dice.chance(4);
-    if (!callOff && !m_dice.chance(5)) return true;
+    const bool callOff = note.items.size() == 1 && (m_dice.chance(4) || once(Rare::Suspension));
+    if (!callOff && !m_dice.chance(5) && !once(Rare::Change)) return true;
     production::ChangeInput change;
     change.product = note.items.front().code;
     change.formula = note.items.front().formula;
@@ -733,7 +757,7 @@ bool History::laboratory(const QDate& day, bool last) {
         result.test = QStringLiteral("QUI");
         result.itemType = QStringLiteral("P");
         result.code = m_catalogue.mixtures[static_cast<std::size_t>(m_dice.below(mixes))].code;
-        const bool outside = m_dice.chance(15);
+        const bool outside = m_dice.chance(15) || once(Rare::OutsideLimits);
         result.conforms = !outside;
         for (int n = 0; n < 3; ++n) {
             const double span = kUpperLimits[n] - kLowerLimits[n];
@@ -759,7 +783,7 @@ bool History::laboratory(const QDate& day, bool last) {
             !lab::writeMeasurement(m_s, *candidate, record, 2, 14.0 + m_dice.below(60) / 10.0))
             return fail(QStringLiteral("medición del lote %1").arg(*candidate));
     if (last) return true;
-    if (m_dice.chance(20))
+    if (m_dice.chance(20) || once(Rare::RejectedBatch))
         return lab::decideCandidate(m_s, *candidate, lab::kRejected) ||
                fail(QStringLiteral("rechazo del lote %1").arg(*candidate));
     lab::Approval approval;

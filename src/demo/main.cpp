@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         << report.vouchers << " vouchers, " << report.transfers << " transfers, "
         << report.inventories << " inventories, " << report.adjustments
         << " adjustments: " << session.db().statementCount() << " statements in "
-        << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+        << static_cast<double>(timer.elapsed()) / 1000.0 << " s" << Qt::endl;
     if (!report.ok) {
         err << "orvan_demo: failed at " << report.error << Qt::endl;
         return 1;

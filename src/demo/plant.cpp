@@ -982,12 +982,12 @@ PlantReport History::run(const std::function<void(const QString&)>& progress) {
         return m_report;
     }
 
-    const int weeks = m_plan.start.daysTo(m_plan.end) / 7;
+    const int weeks = static_cast<int>(m_plan.start.daysTo(m_plan.end) / 7);
     const int perWeek = (m_plan.noteItems + weeks - 1) / std::max(1, weeks);
     int month = m_plan.start.month();
     bool ok = labLimits(m_plan.start);
     for (int w = 0; ok && w < weeks; ++w) {
-        const QDate monday = m_plan.start.addDays(7 * w);
+        const QDate monday = m_plan.start.addDays(7LL * w);
         if (monday.month() != month && progress) {
             progress(QStringLiteral("%1: %2 notas, %3 vales, %4 transferencias")
                          .arg(monday.toString(QStringLiteral("MM/yyyy")))

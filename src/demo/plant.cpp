@@ -484,22 +484,28 @@ bool History::prepare(const QDate& monday, const std::vector<std::pair<int, doub
 bool History::dispatch(const QDate& day, const std::vector<OpenItem*>& delivered) {
     if (!at(day, 12)) return false;
     as(kWarehouseUser);
-    QMap<int, std::vector<stock::StockChange>> guides;
+    // By note and truck: a large item leaves on two trucks.
+    QMap<std::pair<int, int>, std::vector<stock::StockChange>> guides;
     for (const OpenItem* item : delivered) {
         stock::StockChange change;
         change.warehouse = item->quality ? kDispatch : kCentral;
         change.item = itemOf(product(item->product));
-        change.quantity = -item->quantity;
         change.docType = QStringLiteral("2");
         change.docDate = day;
-        guides[item->note].push_back(change);
+        const double first =
+            item->quantity > 1000 ? std::floor(item->quantity / 2) : item->quantity;
+        change.quantity = -first;
+        guides[{item->note, 0}].push_back(change);
+        if (first == item->quantity) continue;
+        change.quantity = first - item->quantity;
+        guides[{item->note, 1}].push_back(change);
     }
     for (auto it = guides.begin(); it != guides.end(); ++it) {
         if (m_dice.chance(10)) continue;
         ++m_guides;
         for (stock::StockChange& change : it.value()) {
             change.docNumber = m_guides;
-            change.remark = QStringLiteral("Nota de pedido %1").arg(it.key());
+            change.remark = QStringLiteral("Nota de pedido %1").arg(it.key().first);
         }
         if (!stock::recordStockChanges(m_s, it.value()))
             return fail(QStringLiteral("guía de despacho %1").arg(m_guides));
@@ -526,7 +532,7 @@ bool History::produceWeek(const QDate& monday) {
     if (!at(monday.addDays(2), 16)) return false;
     for (OpenItem* item : batch) {
         const PlantProduct& p = product(item->product);
-        const int runs = std::min(4, 1 + static_cast<int>(item->quantity / 500));
+        const int runs = std::min(5, 1 + static_cast<int>(item->quantity / 400));
         const double perRun = std::floor(item->quantity / runs);
         for (int run = 0; run < runs; ++run)
             if (makeVoucher(m_clock.today(), p.code, p.formula,

@@ -931,9 +931,12 @@ bool History::finalStates(const QDate& day) {
     as(kWarehouseUser);
     if (!stock::rejectAtDestination(m_s, destinationRejects).done)
         return fail(QStringLiteral("rechazo en bodega"));
-    if (!stock::setAcceptedQuantity(m_s, inPart, itemOf(product(first + 2)), 150) ||
-        !stock::acceptTransfer(m_s, inPart).accepted)
+    if (!stock::setAcceptedQuantity(m_s, inPart, itemOf(product(first + 2)), 150))
         return fail(QStringLiteral("aceptación parcial"));
+    const stock::AcceptOutcome partial = stock::acceptTransfer(m_s, inPart);
+    if (!partial.accepted || partial.remainder == 0)
+        return fail(QStringLiteral("aceptación parcial"));
+    ++m_report.transfers; // the remainder
 
     // Sales' last notes: one still being written, one sent that production has not dated yet.
     as(kSales);

@@ -278,6 +278,27 @@ bool writeMasterData(common::Session& s, const PlantPlan& plan, quint64 seed,
             catalogue.products.push_back(product);
         }
     }
+    // Pieces cut from a finished brick: a third level of formula, made by an outside service too.
+    materials.insert(QStringLiteral("99"));
+    for (int c = 0; c < std::min<int>(3, static_cast<int>(catalogue.products.size())); ++c) {
+        const PlantProduct& brick = catalogue.products[static_cast<std::size_t>(c)];
+        if (!brick.formula.isEmpty()) continue;
+        const QString code = QStringLiteral("10199%1").arg(1000 + c);
+        catalogue.cutPieces.push_back({code, brick.code});
+        if (!products.add(Sql() << sql::text(code) << ",'   ',"
+                                << sql::text(QStringLiteral("Pieza cortada %1").arg(c + 1))
+                                << ",'Fórmula estándar','UN',1,1,310,'1',"
+                                << brick.mixturePerUnit * 0.8 << ",'---',1,1,1") ||
+            !formulaRow(code + QStringLiteral("   "), brick.code, "P", 1, 1) ||
+            !formulaRow(code + QStringLiteral("   "), QStringLiteral("901000001"), "I", 0.5, 2))
+            return false;
+    }
+    if (!run(s,
+             "insert into prodcmp (codi_prod, desc_prod, unid_med, impuesto, moneda, "
+             "prec_comp, cuenta, l_activo, codigo_origen, l_ctrl_stk) values "
+             "('104000002','Servicio de corte por terceros','UN',1,1,'450',120,1,'N',0)",
+             error))
+        return false;
     if (!products.flush() || !formulas.flush()) return false;
     for (const QString& material : std::as_const(materials))
         if (!run(s,

@@ -28,6 +28,8 @@ struct PlantCatalogue {
     std::vector<PlantProduct> products; // every finished product key
     std::vector<PlantMixture> mixtures;
     std::vector<QString> customers; // RUTs as the order notes store them (10 wide)
+    // Pieces cut from a brick (code, the brick's code), and the outside service that cuts them.
+    std::vector<std::pair<QString, QString>> cutPieces;
 };
 
 // The warehouses of the plant.
@@ -44,6 +46,9 @@ inline const QString kProductionUser = QStringLiteral("produccion");
 inline const QString kWarehouseUser = QStringLiteral("bodega");
 inline const QString kLabUser = QStringLiteral("laboratorio");
 inline const QString kBlindCounter = QStringLiteral("contador");
+
+// The service input whose formula turns a brick into a cut piece.
+inline const QString kCuttingService = QStringLiteral("104000002");
 
 // The adjustment type of purchases received.
 inline const QString kReceiptType = QStringLiteral("E");

@@ -15,6 +15,7 @@
 #include "products/formulas/rates.h"
 #include "products/services/cost_sheet.h"
 #include "products/services/currencies.h"
+#include "products/services/formulas.h"
 #include "products/services/inputs.h"
 #include "startup/services/mail_settings.h"
 #include "stock/ledger/ledger.h"
@@ -975,6 +976,23 @@ PlantReport History::run(const std::function<void(const QString&)>& progress) {
         m_productIndex.insert(product(i).code + product(i).formula, i);
     for (int i = 0; i < static_cast<int>(m_catalogue.mixtures.size()); ++i)
         m_mixIndex.insert(m_catalogue.mixtures[static_cast<std::size_t>(i)].code, i);
+    // The cutting service's formula, as the formula window writes it.
+    as(kSupervisor);
+    for (const auto& [piece, brick] : m_catalogue.cutPieces) {
+        products::ServiceLine out;
+        out.type = QStringLiteral("P");
+        out.code = brick;
+        out.movement = QStringLiteral("S");
+        out.quantity = 1;
+        products::ServiceLine in = out;
+        in.code = piece;
+        in.movement = QStringLiteral("E");
+        if (!products::saveServiceLine(m_s, kCuttingService, out) ||
+            !products::saveServiceLine(m_s, kCuttingService, in)) {
+            m_report.error = QStringLiteral("fórmula de servicio: ") + m_ui.messages().join(u' ');
+            return m_report;
+        }
+    }
     m_orderable = static_cast<int>(m_catalogue.products.size()) - kStockKeys;
     while (m_orderable > 0 && product(m_orderable - 1).code == product(m_orderable).code)
         --m_orderable;

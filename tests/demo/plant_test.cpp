@@ -124,6 +124,11 @@ TEST_F(DemoPlant, EveryDocumentStateExists) {
         {"production orders", "select count(*) from ordprodu"},
         {"positions", "select count(*) from posicion_productos"},
         {"alternative formulas", "select count(*) from prodvtas where codi_form like 'A%'"},
+        {"three-level formulas",
+         "select count(*) from formulas f join formulas g on g.prd_sale=concat(f.prd_buy,'   ') "
+         "join formulas h on h.prd_sale=concat(g.prd_buy,'   ') where f.tipo_prd='P' and "
+         "g.tipo_prd='P'"},
+        {"service formula", "select count(*) from formula_servicios"},
         {"two-level formulas",
          "select count(*) from formulas f join formulas g on g.prd_sale=concat(f.prd_buy,'   ') "
          "where f.tipo_prd='P'"},
@@ -208,7 +213,8 @@ TEST_F(DemoPlant, SavedCostsMatchTheFormulas) {
     };
     int checked = 0;
     for (sql::Result r = db().run("select codi_prod, codi_form, costo_cst from prodvtas where "
-                                  "codi_prod like '10101%' or codi_prod like '10201%'");
+                                  "codi_prod like '10101%' or codi_prod like '10199%' or "
+                                  "codi_prod like '10201%'");
          !r.end(); r.skip(), ++checked) {
         const QString key = r.value(1).trimmed() + r.value(2).trimmed().leftJustified(3);
         EXPECT_NEAR(r.value(3).toDouble(), cost(key), 0.05) << key.toStdString();

@@ -5,6 +5,7 @@
 #include "products/formulas/cost_text.h"
 #include "stock/ledger/ledger.h"
 #include "support/db_fixture.h"
+#include "support/orvan_run.h"
 
 #include <QHash>
 #include <cmath>
@@ -233,6 +234,31 @@ TEST_F(DemoPlant, HoldsWhatTheScaleAsks) {
     EXPECT_GE(number("select count(*) from mov_stock"), 10 * g.plan.noteItems);
     EXPECT_GE(number("select count(*) from cliente"), g.plan.customers);
     EXPECT_GE(number("select datediff(max(fecha_doc), min(fecha_doc)) from mov_stock"), 350);
+}
+
+// The program itself on the plant, as a newcomer opens the menu: each list shows the demo's
+// documents at once.
+TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
+    struct Entry {
+        const char* keys; // from the menu's first position (entry 2)
+        std::vector<const char*> shown;
+    };
+    const Entry entries[] = {
+        {"{Down*9}{Enter}", {"En Edición", "Ctrl. C.C.", "RECHAZO CC", "RECHAZO BD", "Confirmado"}},
+        {"{Down*10}{Enter}", {"No enviado a Producción", "Pedido suspendido", "entrega completa"}},
+        {"{Down*6}{Enter}", {"Programa 12/2026"}},
+        {"{Down*8}{Enter}", {"Ladrillo"}},
+    };
+    for (const Entry& e : entries) {
+        const testsupport::OrvanRun run = testsupport::runOrvan(
+            "{Enter}" + testsupport::scratchCompany().code.toLatin1() +
+            "{Enter}demo{Enter}demo1234{Enter}" + QByteArray(e.keys) + "{Esc}{Esc}{Esc}S");
+        ASSERT_EQ(run.exitCode, 0) << run.log.right(4000).toStdString() << run.errors.toStdString();
+        for (const char* text : e.shown)
+            EXPECT_TRUE(run.log.contains(QString::fromUtf8(text)))
+                << e.keys << " " << text << "\n"
+                << run.log.right(6000).toStdString();
+    }
 }
 
 TEST(DemoPlan, GrowsToTenYearsAndTwentyThousandKeys) {

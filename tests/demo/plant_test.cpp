@@ -248,6 +248,8 @@ TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
         {"{Down*10}{Enter}", {"No enviado a Producción", "Pedido suspendido", "entrega completa"}},
         {"{Down*6}{Enter}", {"Programa 12/2026"}},
         {"{Down*8}{Enter}", {"Ladrillo"}},
+        {"{Down*17}{Enter}", {"Pendiente", "Confirmado"}},
+        {"{Down*20}{Enter}", {"Ladrillo", "Chamota 3 mm"}},
     };
     for (const Entry& e : entries) {
         const testsupport::OrvanRun run = testsupport::runOrvan(

@@ -658,13 +658,17 @@ bool History::adjustments(const QDate& day, bool last) {
             });
         return t == types.end() ? stock::AdjustmentType{} : *t;
     };
-    const std::pair<const char*, int> kinds[] = {
-        {"C", kCentral}, {"D", kDispatch}, {"R", kCentral}};
-    for (const auto& [letter, warehouse] : kinds) {
-        const auto held = stock::warehouseBalances(m_s, itemOf(product(0)), true);
-        const int orderable = m_orderable;
+    struct Kind {
+        const char* letter;
+        int warehouse;
+        const char* remark;
+    };
+    const Kind kinds[] = {{"C", kCentral, "Rotura en manipulación"},
+                          {"D", kDispatch, "Muestras para cliente"},
+                          {"R", kCentral, "Préstamo a planta Coronel"}};
+    for (const auto& [letter, warehouse, remark] : kinds) {
         for (int tries = 0; tries < 20; ++tries) {
-            const PlantProduct& p = product(m_dice.below(orderable));
+            const PlantProduct& p = product(m_dice.below(m_orderable));
             const double onHand = balance(warehouse, itemOf(p));
             if (onHand < 20) continue;
             stock::Adjustment a;
@@ -673,13 +677,12 @@ bool History::adjustments(const QDate& day, bool last) {
             a.item = itemOf(p);
             a.quantity = -std::max(1.0, std::floor(onHand * 0.02));
             a.type = type(letter);
-            a.remark = QStringLiteral("Registrado en bodega");
+            a.remark = QString::fromUtf8(remark);
             if (!stock::saveAdjustment(m_s, a))
                 return fail(QStringLiteral("ajuste ") + QString::fromLatin1(letter));
             ++m_report.adjustments;
             break;
         }
-        Q_UNUSED(held);
     }
     if (last) return true;
     // The loans of two months ago came back.

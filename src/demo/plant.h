@@ -11,6 +11,8 @@
 // The demo company: a small plant of refractory products with its history, played day by day
 // through the same services the screens call, so that every document is one a user could have
 // made. Master data (catalogues, users, warehouses, formulas) is written directly; documents never.
+// What the companion sales system keeps is played as that system would: its dispatch guides leave
+// the stock through the ledger, and the customers' accounts are written as its tables hold them.
 namespace demo {
 
 // How big a company to make. Scale 1 is the demo of the first run: one year, about 200 product

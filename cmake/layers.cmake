@@ -15,6 +15,7 @@ set(ORVAN_LAYERS
   lab         # lab/services
   customers   # customers/services
   startup     # startup/services: companies, login
+  demo        # demo: the generator of the demo company, a caller of every subsystem
 )
 
 # Kits and libraries a services target must never link: services run without widgets.

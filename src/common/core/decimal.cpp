@@ -123,7 +123,8 @@ Decimal Decimal::fromDouble(double value) {
     if (!std::isfinite(value)) return {};
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return read(std::string_view(buffer, std::size_t(r.ptr - buffer)), true).value_or(Decimal());
+    const auto exact = read(std::string_view(buffer, std::size_t(r.ptr - buffer)), true);
+    return exact ? *exact : fromApprox(value);
 }
 
 std::optional<Decimal> Decimal::parse(QStringView text) {
@@ -143,6 +144,25 @@ Decimal Decimal::rounded(int decimals) const {
     const Units r = magnitude(m_units % p);
     if (r >= p - r) q += m_units < 0 ? -1 : 1;
     return fromUnits(q, decimals);
+}
+
+Decimal Decimal::divided(const Decimal& by, int decimals) const {
+    if (by.isZero()) return fromUnits(0, std::max(0, decimals));
+    decimals = std::max(0, decimals);
+    const Decimal a = normalized(), b = by.normalized();
+    // a / b x 10^decimals = a.units x 10^(decimals + b.scale - a.scale) / b.units; one more
+    // digit than asked decides the rounding.
+    const int shift = decimals + 1 + b.m_scale - a.m_scale;
+    const auto num = shift >= 0 ? scaleUp(a.m_units, shift) : std::optional<Units>(a.m_units);
+    const auto den = shift >= 0 ? std::optional<Units>(b.m_units) : scaleUp(b.m_units, -shift);
+    if (!num || !den) return fromApprox(a.approx() / b.approx()).rounded(decimals);
+    // Truncated to one digit more than asked, but remembering whether anything was cut: an
+    // exact half is the only case where that matters, and a cut digit means above the half.
+    const Units q = *num / *den;
+    const bool cut = *num % *den != 0;
+    Units tenths = q;
+    if (cut && magnitude(q) % 10 == 5) tenths += q < 0 ? -1 : 1;
+    return fromUnits(tenths, decimals + 1).rounded(decimals);
 }
 
 Decimal Decimal::normalized() const {
@@ -248,6 +268,14 @@ double roundHalfAway(double value, int decimals) {
     // A double this large is a whole number already (and has no decimals to lose).
     if (!std::isfinite(value) || std::abs(value) >= 0x1p52) return value;
     return Decimal::fromDouble(value).rounded(decimals).toDouble();
+}
+
+double roundedProduct(double a, double b, int decimals) {
+    return (Decimal::fromDouble(a) * Decimal::fromDouble(b)).rounded(decimals).toDouble();
+}
+
+double roundedQuotient(double a, double b, int decimals) {
+    return Decimal::fromDouble(a).divided(Decimal::fromDouble(b), decimals).toDouble();
 }
 
 std::strong_ordering compareAt(double a, double b, int decimals) {

@@ -26,7 +26,7 @@ public:
 
     // The decimal the double stands for: the shortest text that reads back as the same double,
     // i.e. the value as it was typed or stored (0.1 is 0.1, not 0.1000000000000000055...).
-    // Infinity and NaN give 0.
+    // Infinity and NaN give 0; beyond 10^38 the largest value the units hold.
     static Decimal fromDouble(double value);
 
     // A plain number text: optional sign, digits with an optional "." and decimals ("12.5",
@@ -42,6 +42,9 @@ public:
     // Rounded half away from zero to the decimals (0.475 -> 0.48, -2.5 -> -3 with 0 decimals).
     // A negative number of decimals rounds to tens, hundreds...
     Decimal rounded(int decimals) const;
+    // The quotient rounded half away from zero to the decimals; 0 when dividing by zero (a
+    // division by zero yields 0 everywhere in this system).
+    Decimal divided(const Decimal& by, int decimals) const;
     // The same value with trailing zero decimals dropped (12.50 -> 12.5).
     Decimal normalized() const;
 
@@ -75,6 +78,12 @@ private:
 // A double rounded half away from zero to the decimals, on the decimal it stands for:
 // roundHalfAway(0.475, 2) is 0.48 and roundHalfAway(60000.0, 4) is 60000.
 double roundHalfAway(double value, int decimals);
+
+// The exact product or quotient of the decimals two doubles stand for, rounded half away from
+// zero to the decimals (1.00005 x 3 is 3.00015, which rounds to 3.0002 with 4 decimals, where the
+// product of the doubles is a hair below). A quotient by zero is 0.
+double roundedProduct(double a, double b, int decimals);
+double roundedQuotient(double a, double b, int decimals);
 
 // How a and b compare once both are rounded to the decimals (quantities kept with 4 decimals
 // are equal when they agree there; no tolerance).

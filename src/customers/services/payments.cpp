@@ -1,5 +1,7 @@
 #include "customers/services/payments.h"
 
+#include "common/core/decimal.h"
+
 #include "common/core/picture.h"
 #include "common/services/companions.h"
 #include "common/services/data_source.h"
@@ -141,8 +143,10 @@ std::vector<Payment> customerPayments(Session& s, const StatsFilter& f, const QS
         p.termDays = p.due.isValid() ? p.issued.daysTo(p.due) : 0;
         p.invoiceAmount = r[7].toDouble();
         p.paid = r[8].toDouble();
-        p.percent =
-            p.invoiceAmount != 0 ? std::round(p.paid / p.invoiceAmount * 10000.0) / 100.0 : 0;
+        // A division by zero yields 0.
+        p.percent = (core::Decimal::fromDouble(p.paid) * 100)
+                        .divided(core::Decimal::fromDouble(p.invoiceAmount), 2)
+                        .toDouble();
         p.valueType = DESCRIPTIPOVALOR(r[9].trimmed());
         p.cashed = r[10].toDate();
         p.ignored = r[11].toInt() != 0;
@@ -174,7 +178,7 @@ Averages paymentAverages(const std::vector<Payment>& payments) {
         ++n;
     }
     if (n == 0) return {};
-    return {std::round(late / n), std::round(real / n)};
+    return {core::roundedQuotient(late, n, 0), core::roundedQuotient(real, n, 0)};
 }
 
 AccountTotals accountTotals(const std::vector<OpenDocument>& docs, const QDate& today) {

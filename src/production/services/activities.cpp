@@ -1,5 +1,7 @@
 #include "production/services/activities.h"
 
+#include "common/core/decimal.h"
+
 #include "common/services/data_source.h"
 #include "common/sql/connection.h"
 #include "products/services/inputs.h"
@@ -68,7 +70,7 @@ common::Catalogue gradeCatalogue() {
 }
 
 QString activityCostText(double cost) {
-    return QString::number(cost, 'f', 4).rightJustified(8);
+    return core::Decimal::fromDouble(cost).toString(4).rightJustified(8);
 }
 
 std::optional<Activity> readActivity(common::Session& s, const QString& code) {
@@ -144,14 +146,15 @@ bool sharesComplete(const std::vector<double>& shares) {
     double sum = 0;
     for (double v : shares)
         sum += v;
-    return std::abs(sum - 100.0) < 0.005;
+    // Shares are kept with 2 decimals.
+    return core::compareAt(sum, 100.0, 2) == 0;
 }
 
 std::optional<std::vector<Specification>> readSpecifications(common::Session& s,
                                                              const QString& activity) {
     Sql q("select left(codi_unid,3), desc_unid, prec_unid from ");
-    q << common::origin(s, QStringLiteral("unidmed")) << " where codi_prod="
-      << sql::text(activity) << " and length(trim(substring(codi_unid,1,3)))>0 "
+    q << common::origin(s, QStringLiteral("unidmed")) << " where codi_prod=" << sql::text(activity)
+      << " and length(trim(substring(codi_unid,1,3)))>0 "
       << "and substring(codi_unid,4,3)=space(3) order by desc_unid";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {

@@ -1,5 +1,7 @@
 #include "production/services/programmes.h"
 
+#include "common/core/decimal.h"
+
 #include "common/services/data_source.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
@@ -27,9 +29,9 @@ void showError(common::Session& s, const QString& text) {
     s.ui().msgBox(QStringLiteral("Error:") + text);
 }
 
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
-
-bool isActivityCode(const QString& code) { return code.trimmed().startsWith(u'9'); }
+bool isActivityCode(const QString& code) {
+    return code.trimmed().startsWith(u'9');
+}
 
 // The keys below root whose formula leads back to themselves: a depth-first walk that stops
 // where a key is already on the way down.
@@ -42,8 +44,7 @@ void findCycles(const products::FormulaTree& tree, const QString& key, QStringLi
     if (done.contains(key)) return;
     path << key;
     for (const products::TreeItem& i : tree.items(key))
-        if (i.type.trimmed() == QLatin1String("P"))
-            findCycles(tree, i.key(), path, done, cycles);
+        if (i.type.trimmed() == QLatin1String("P")) findCycles(tree, i.key(), path, done, cycles);
     path.removeLast();
     done.insert(key);
 }
@@ -61,8 +62,10 @@ QString programmeStateName(const QString& state) {
 std::optional<std::vector<Programme>> loadProgrammes(common::Session& s, const ProgrammeQuery& q) {
     Sql sql("select n_programa, c_descrip, f_emision, f_inicio, f_final, usuario, c_estado from ");
     sql << "programa_cab ";
-    if (q.pendingOnly) sql << "where c_estado='1' ";
-    else if (q.atMost > 0) sql << "where n_programa <= " << q.atMost << " ";
+    if (q.pendingOnly)
+        sql << "where c_estado='1' ";
+    else if (q.atMost > 0)
+        sql << "where n_programa <= " << q.atMost << " ";
     sql << "order by n_programa desc";
     if (q.limit > 0) sql << " limit " << q.limit;
     sql::Result r = s.db().run(sql);
@@ -88,13 +91,17 @@ QString headerProblem(const ProgrammeHeader& h) {
 
 int saveProgramme(common::Session& s, int number, const ProgrammeHeader& h) {
     Sql q;
-    if (number == 0) q << "insert into ";
-    else q << "update ";
-    q << "programa_cab set f_inicio=" << sql::date(h.start)
-      << ", f_final=" << sql::date(h.end) << ", c_descrip=" << sql::text(h.description.trimmed())
+    if (number == 0)
+        q << "insert into ";
+    else
+        q << "update ";
+    q << "programa_cab set f_inicio=" << sql::date(h.start) << ", f_final=" << sql::date(h.end)
+      << ", c_descrip=" << sql::text(h.description.trimmed())
       << ", usuario=" << sql::text(s.user.codUsuario);
-    if (number == 0) q << ", c_estado='1', f_emision=curdate()";
-    else q << " where n_programa=" << number;
+    if (number == 0)
+        q << ", c_estado='1', f_emision=curdate()";
+    else
+        q << " where n_programa=" << number;
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
         s.ui().alert(QStringLiteral("Error:;") + r.errorText());
@@ -106,8 +113,7 @@ int saveProgramme(common::Session& s, int number, const ProgrammeHeader& h) {
 std::optional<std::vector<ProgrammeItem>> loadProgrammeItems(common::Session& s, int programme) {
     Sql q("select i.id_fila, i.n_programa, i.codi_prod, i.codi_form, p.desc_prod, p.unid_med, "
           "i.cantidad, i.producido, i.n_pedido, i.l_marca from ");
-    q << "programa_itm i left join "
-      << common::origin(s, QStringLiteral("prodvtas"))
+    q << "programa_itm i left join " << common::origin(s, QStringLiteral("prodvtas"))
       << " p on i.codi_prod=p.codi_prod and i.codi_form=p.codi_form where i.n_programa="
       << programme << " order by i.id_fila";
     sql::Result r = s.db().run(q);
@@ -125,17 +131,16 @@ std::optional<std::vector<ProgrammeItem>> loadProgrammeItems(common::Session& s,
 }
 
 bool markProgrammeItem(common::Session& s, qint64 row, bool marked) {
-    sql::Result r = s.db().run(Sql("update ")
-                               << "programa_itm"
-                               << " set l_marca=" << sql::boolean(marked) << " where id_fila=" << row);
+    sql::Result r = s.db().run(Sql("update ") << "programa_itm"
+                                              << " set l_marca=" << sql::boolean(marked)
+                                              << " where id_fila=" << row);
     if (r.errorFlag()) s.ui().alert(QStringLiteral("Error:;") + r.errorText());
     return !r.errorFlag();
 }
 
 bool deleteProgrammeItem(common::Session& s, qint64 row) {
-    sql::Result r = s.db().run(Sql("delete from ")
-                               << "programa_itm"
-                               << " where id_fila=" << row);
+    sql::Result r = s.db().run(Sql("delete from ") << "programa_itm"
+                                                   << " where id_fila=" << row);
     if (r.errorFlag()) s.ui().alert(QStringLiteral("Error:;") + r.errorText());
     return !r.errorFlag();
 }
@@ -146,9 +151,10 @@ bool saveProgrammeItem(common::Session& s, int programme, qint64 row, const Item
     // The product's formulas and the items of the programme with the same key, in one statement.
     Sql check("select (select count(*) from ");
     check << common::origin(s, QStringLiteral("prodvtas")) << " where codi_prod=" << sql::text(code)
-          << "), (select ifnull(max(l_activo),-1) from " << common::origin(s, QStringLiteral("prodvtas"))
-          << " where codi_prod=" << sql::text(code) << " and codi_form=" << sql::text(formula)
-          << "), (select count(*) from " << "programa_itm"
+          << "), (select ifnull(max(l_activo),-1) from "
+          << common::origin(s, QStringLiteral("prodvtas")) << " where codi_prod=" << sql::text(code)
+          << " and codi_form=" << sql::text(formula) << "), (select count(*) from "
+          << "programa_itm"
           << " where n_programa=" << programme << " and codi_prod=" << sql::text(code)
           << " and codi_form=" << sql::text(formula) << " and id_fila<>" << row << ")";
     sql::Result r = s.db().run(check);
@@ -157,11 +163,16 @@ bool saveProgrammeItem(common::Session& s, int programme, qint64 row, const Item
         return false;
     }
     QString problem;
-    if (code.isEmpty() || r.value(1).toInt() == 0) problem = QStringLiteral("Producto no existe");
-    else if (r.value(2).toInt() < 0) problem = QStringLiteral("Fórmula no existe");
-    else if (r.value(2).toInt() == 0) problem = QStringLiteral("Producto inactivo");
-    else if (r.value(3).toInt() > 0) problem = QStringLiteral("Item repetido - Verifique");
-    else if (e.quantity == 0) problem = QStringLiteral("Cantidad no puede ser cero");
+    if (code.isEmpty() || r.value(1).toInt() == 0)
+        problem = QStringLiteral("Producto no existe");
+    else if (r.value(2).toInt() < 0)
+        problem = QStringLiteral("Fórmula no existe");
+    else if (r.value(2).toInt() == 0)
+        problem = QStringLiteral("Producto inactivo");
+    else if (r.value(3).toInt() > 0)
+        problem = QStringLiteral("Item repetido - Verifique");
+    else if (e.quantity == 0)
+        problem = QStringLiteral("Cantidad no puede ser cero");
     else if (e.produced < 0 || e.produced > e.quantity)
         problem = QStringLiteral("Producido debe estar entre 0 y la cantidad");
     if (!problem.isEmpty()) {
@@ -169,13 +180,16 @@ bool saveProgrammeItem(common::Session& s, int programme, qint64 row, const Item
         return false;
     }
     Sql q;
-    if (row == 0) q << "insert into ";
-    else q << "update ";
-    q << "programa_itm set codi_prod=" << sql::text(code)
-      << ", codi_form=" << sql::text(formula) << ", cantidad=" << e.quantity
-      << ", producido=" << e.produced;
-    if (row == 0) q << ", n_programa=" << programme << ", l_marca=0";
-    else q << " where id_fila=" << row;
+    if (row == 0)
+        q << "insert into ";
+    else
+        q << "update ";
+    q << "programa_itm set codi_prod=" << sql::text(code) << ", codi_form=" << sql::text(formula)
+      << ", cantidad=" << e.quantity << ", producido=" << e.produced;
+    if (row == 0)
+        q << ", n_programa=" << programme << ", l_marca=0";
+    else
+        q << " where id_fila=" << row;
     sql::Result w = s.db().run(q);
     if (w.errorFlag()) {
         s.ui().alert(QStringLiteral("Error:;") + w.errorText());
@@ -189,8 +203,7 @@ std::optional<std::vector<PendingItem>> loadPendingItems(common::Session& s) {
     Sql q("select i.n_registro, i.n_pedido, i.codi_prod, i.codi_form, "
           "i.solicitado-i.ent_produc, i.n_programa, i.f_ventas, ");
     q << "cast(" << due << " as date), p.desc_prod, p.unid_med from "
-      << "pedidoi i left join "
-      << common::origin(s, QStringLiteral("prodvtas"))
+      << "pedidoi i left join " << common::origin(s, QStringLiteral("prodvtas"))
       << " p on i.codi_prod=p.codi_prod and i.codi_form=p.codi_form inner join "
       << "pedidoc"
       << " c on i.n_pedido=c.n_pedido where i.suspendido=0 and i.ent_produc<i.solicitado"
@@ -208,7 +221,7 @@ std::optional<std::vector<PendingItem>> loadPendingItems(common::Session& s) {
         p.note = static_cast<int>(r.value(2).toInt());
         p.code = r.value(3).trimmed();
         p.formula = r.value(4).trimmed();
-        p.pending = std::llround(r.value(5).toDouble());
+        p.pending = qint64(core::roundHalfAway(r.value(5).toDouble(), 0));
         p.programme = static_cast<int>(r.value(6).toInt());
         p.sales = dateOf(r.value(7));
         p.due = dateOf(r.value(8));
@@ -221,10 +234,14 @@ std::optional<std::vector<PendingItem>> loadPendingItems(common::Session& s) {
 
 PendingOrder nextPendingOrder(PendingOrder o) {
     switch (o) {
-    case PendingOrder::Description: return PendingOrder::DueDate;
-    case PendingOrder::DueDate: return PendingOrder::Programme;
-    case PendingOrder::Programme: return PendingOrder::Marked;
-    case PendingOrder::Marked: return PendingOrder::Description;
+    case PendingOrder::Description:
+        return PendingOrder::DueDate;
+    case PendingOrder::DueDate:
+        return PendingOrder::Programme;
+    case PendingOrder::Programme:
+        return PendingOrder::Marked;
+    case PendingOrder::Marked:
+        return PendingOrder::Description;
     }
     return PendingOrder::Description;
 }
@@ -232,7 +249,8 @@ PendingOrder nextPendingOrder(PendingOrder o) {
 std::vector<int> pendingRows(const std::vector<PendingItem>& items, PendingOrder o) {
     std::vector<int> rows;
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
-        if (o != PendingOrder::Marked || items[static_cast<std::size_t>(i)].marked) rows.push_back(i);
+        if (o != PendingOrder::Marked || items[static_cast<std::size_t>(i)].marked)
+            rows.push_back(i);
     // A missing date (a zero date on the server) comes before every date.
     auto byDate = [](const QDate& a, const QDate& b) {
         if (a.isValid() != b.isValid()) return !a.isValid();
@@ -242,10 +260,13 @@ std::vector<int> pendingRows(const std::vector<PendingItem>& items, PendingOrder
         const PendingItem& x = items[static_cast<std::size_t>(a)];
         const PendingItem& y = items[static_cast<std::size_t>(b)];
         switch (o) {
-        case PendingOrder::Description: return x.name.toUpper() < y.name.toUpper();
-        case PendingOrder::Programme: return x.programme > y.programme;
+        case PendingOrder::Description:
+            return x.name.toUpper() < y.name.toUpper();
+        case PendingOrder::Programme:
+            return x.programme > y.programme;
         case PendingOrder::DueDate:
-        case PendingOrder::Marked: return byDate(x.due, y.due);
+        case PendingOrder::Marked:
+            return byDate(x.due, y.due);
         }
         return false;
     });
@@ -293,12 +314,13 @@ std::optional<NewProgramme> createProgramme(common::Session& s, const ProgrammeH
         if (marked.empty()) return true;
         Sql rows("insert into ");
         rows << "programa_itm"
-             << " (n_programa, codi_prod, codi_form, cantidad, producido, n_pedido, l_marca) values ";
+             << " (n_programa, codi_prod, codi_form, cantidad, producido, n_pedido, l_marca) "
+                "values ";
         for (std::size_t i = 0; i < marked.size(); ++i) {
             const PendingItem& p = marked[i];
             if (i) rows << ",";
-            rows << "(" << number << "," << sql::text(p.code) << ","
-                 << sql::text(p.formula) << "," << p.pending << ",0," << p.note << ",0)";
+            rows << "(" << number << "," << sql::text(p.code) << "," << sql::text(p.formula) << ","
+                 << p.pending << ",0," << p.note << ",0)";
         }
         if (s.db().run(rows).errorFlag()) return false;
         sql::Result u = s.db().run(Sql("update ") << "pedidoi"
@@ -316,7 +338,9 @@ std::optional<NewProgramme> createProgramme(common::Session& s, const ProgrammeH
     return made;
 }
 
-qint64 RequirementElement::total() const { return std::llround(consumption * cost); }
+qint64 RequirementElement::total() const {
+    return qint64(core::roundedProduct(consumption, cost, 0));
+}
 
 std::optional<RequirementView> programmeRequirements(common::Session& s,
                                                      const std::vector<ProgrammeItem>& items,
@@ -359,15 +383,15 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
                                 : basis == QuantityBasis::Produced
                                     ? double(it->produced)
                                     : double(it->quantity - it->produced);
-        const products::Explosion e = products::explode(
-            tree, products::formulaKey(it->code, it->formula), quantity, false);
+        const products::Explosion e =
+            products::explode(tree, products::formulaKey(it->code, it->formula), quantity, false);
         for (const products::Requirement& req : e.inputs) {
             const bool activity = isActivityCode(req.code);
             if ((kind == ElementKind::InputsOnly && activity) ||
                 (kind == ElementKind::ActivitiesOnly && !activity))
                 continue;
             const QString id = req.type + req.code.trimmed() + u'|' + req.formula;
-            const double q = round3(req.quantity);
+            const double q = core::roundHalfAway(req.quantity, 3);
             if (auto found = at.find(id); found != at.end()) {
                 view.elements[found.value()].consumption += q;
                 continue;
@@ -380,9 +404,8 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
             if (const products::TreeItem* row = inputs.value(el.code)) {
                 el.name = row->name;
                 el.unit = row->unit;
-                el.cost = std::round(
-                              products::inputCost(row->costText, row->currency, rates) * 100.0) /
-                          100.0;
+                el.cost = core::roundHalfAway(
+                    products::inputCost(row->costText, row->currency, rates), 2);
             }
             at.insert(id, view.elements.size());
             view.elements.push_back(el);
@@ -394,7 +417,7 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
         return a.formula < b.formula;
     });
     for (RequirementElement& el : view.elements) {
-        el.consumption = round3(el.consumption);
+        el.consumption = core::roundHalfAway(el.consumption, 3);
         view.total += el.total();
     }
     return view;

@@ -238,7 +238,7 @@ private:
             m_table.goTo(rec);
             const CostRow& r = m_data.rows[std::size_t(m_table.number(kIndex))];
             m_table.replace({{kOld, r.oldCost},
-                             {kNew, r.newCost},
+                             {kNew, r.newCost.toDouble()},
                              {kCalculated, r.calculated},
                              {kNote, r.note}});
         }

@@ -102,13 +102,10 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
                       input.cost.leftJustified(shown.costWidth, QLatin1Char(' '), true))
                 .length(shown.costWidth)
                 .active(editable && mayChange)
-                .check([&s](console::Form& f) {
-                    // A changed cost is logged as a number: it must fit there as typed.
-                    return common::valuesFit(
-                        s, QStringLiteral("prodcmp_log_costos"),
-                        {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                          costValue(f.text(QStringLiteral("COSTO")))}},
-                        common::Shown::OnScreen);
+                .check([&s, stored = input.cost.trimmed()](console::Form& f) {
+                    // A changed cost is stored and logged as a number: it must be one.
+                    const QString typed = f.text(QStringLiteral("COSTO")).trimmed();
+                    return typed == stored || costTextFits(s, typed);
                 });
             console::DISPLINEA(con, row++, kLeft, kRight);
             con.write(row++, kLabel, QStringLiteral("Costo anterior:"));
@@ -171,12 +168,12 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
     // The remark is asked before the write so that the input and its log row go together.
     QString remark;
     if (costLogNeeded(before, input))
-        remark = window::WINVERMEMO(
-            QString(), QStringLiteral("Observaciones por cambio de costo y/o moneda"), 300, 200,
-            false, true, false, 9, QColor(0, 0, 0), QColor(),
-            common::columnLength(s, QStringLiteral("prodcmp_log_costos"), QStringLiteral("observ"),
-                                 250),
-            &s.ui());
+        remark = window::WINVERMEMO(QString(),
+                                    QStringLiteral("Observaciones por cambio de costo y/o moneda"),
+                                    300, 200, false, true, false, 9, QColor(0, 0, 0), QColor(),
+                                    common::columnLength(s, QStringLiteral("prodcmp_log_costos"),
+                                                         QStringLiteral("observ"), 250),
+                                    &s.ui());
     if (!saveInput(s, input, before, remark)) return false;
     if (input.code != newCode)
         s.ui().msgBox(QStringLiteral("Insumo grabado con código ") + input.code);

@@ -2,63 +2,47 @@
 
 #include "common/services/data_source.h"
 #include "common/sql/transaction.h"
-#include "products/formulas/cost_text.h"
 #include "products/formulas/formula_tree.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace products {
 
 using sql::Sql;
-
-double roundHalfAway(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    const double floor = std::floor(scaled);
-    // A value that stands for a half (0.475 x 100 is 47.4999...) rounds away from zero.
-    const double tolerance = 1e-9 * std::max(1.0, std::abs(scaled));
-    double rounded;
-    if (std::abs(scaled - (floor + 0.5)) <= tolerance)
-        rounded = scaled >= 0 ? floor + 1 : floor;
-    else
-        rounded = std::round(scaled);
-    return rounded / scale;
-}
 
 QString CostRow::key() const {
     return formulaKey(code, formula);
 }
 
 double CostRow::variation() const {
-    return oldCost == 0 ? 0.0 : (newCost - oldCost) / oldCost * 100.0;
+    return oldCost == 0 ? 0.0 : (newCost.toDouble() - oldCost) / oldCost * 100.0;
 }
 
 namespace {
 
-double round5(double v) {
-    return roundHalfAway(v, 5);
-}
+using core::Decimal;
 
 // The walk of the sheet: rows found by key, each calculated at most once.
 class SheetWalk {
 public:
     SheetWalk(CostData& data, const CurrencyArray& rates, const CostRowHook& onRow)
-        : m_data(data), m_rates(rates), m_onRow(onRow) {
+        : m_data(data), m_onRow(onRow) {
         m_index.reserve(qsizetype(data.rows.size()));
         for (std::size_t i = 0; i < data.rows.size(); ++i)
             m_index.insert(data.rows[i].key(), i);
+        for (const Currency& c : rates)
+            if (!m_rates.contains(c.code)) m_rates.insert(c.code, Decimal::fromDouble(c.rate));
     }
 
     void run() {
         for (CostRow& row : m_data.rows) {
-            row.newCost = 0;
+            row.newCost = Decimal();
             row.calculated = false;
             row.note.clear();
             if (!row.batch) continue;
             row.calculated = true;
-            if (const Currency* c = findCurrency(m_rates, row.batchCurrency))
-                row.newCost = roundHalfAway(row.batchCost * c->rate, 2);
+            if (const auto rate = m_rates.constFind(row.batchCurrency); rate != m_rates.constEnd())
+                row.newCost = (row.batchCost * *rate).rounded(2);
             else
                 row.note = QStringLiteral("Cotización de moneda en cero:");
         }
@@ -72,39 +56,39 @@ public:
 
 private:
     // The cost of row i from its items; its problems are noted in row i.
-    double cost(std::size_t i) {
+    Decimal cost(std::size_t i) {
         const QString key = m_data.rows[i].key();
         const auto found = m_data.formulas.constFind(key);
         if (found == m_data.formulas.constEnd() || found->empty()) {
             m_data.rows[i].note = QStringLiteral("Producto sin formula");
-            return 0;
+            return {};
         }
         const std::vector<CostItem>& items = *found;
-        double total = 0;
+        Decimal total;
         QString note;
         for (const CostItem& item : items) {
             if (item.type == QLatin1String("I")) {
                 const auto input = m_data.inputs.constFind(item.code);
-                const Currency* c = input == m_data.inputs.constEnd()
-                                        ? nullptr
-                                        : findCurrency(m_rates, input->currency);
+                const auto rate = input == m_data.inputs.constEnd()
+                                      ? m_rates.constEnd()
+                                      : m_rates.constFind(input->currency);
                 if (input == m_data.inputs.constEnd()) {
                     note = QStringLiteral("No existe insumo:") + item.code;
-                } else if (input->cost == 0) {
+                } else if (input->cost.isZero()) {
                     note = QStringLiteral("Costo de ") +
                            (item.code.startsWith(QLatin1Char('9')) ? QStringLiteral("actividad")
                                                                    : QStringLiteral("insumo")) +
                            QStringLiteral(" en cero:") + item.code;
-                } else if (!c) {
+                } else if (rate == m_rates.constEnd()) {
                     note = QStringLiteral("Cotización de moneda en cero:");
-                } else if (item.consumption == 0) {
+                } else if (item.consumption.isZero()) {
                     note = QStringLiteral("Consumo nulo:") + m_data.rows[i].code +
                            QLatin1Char('/') + m_data.rows[i].formula;
                 } else {
-                    total += round5(input->cost * item.consumption * c->rate);
+                    total += (input->cost * item.consumption * *rate).rounded(5);
                 }
             } else if (item.type == QLatin1String("P")) {
-                if (item.consumption == 0) {
+                if (item.consumption.isZero()) {
                     note = QStringLiteral("Consumo nulo");
                     continue;
                 }
@@ -118,21 +102,21 @@ private:
                     m_data.rows[j].calculated = true;
                     m_data.rows[j].newCost = cost(j);
                 }
-                const double unit = m_data.rows[j].newCost;
-                if (unit == 0) {
+                const Decimal unit = m_data.rows[j].newCost;
+                if (unit.isZero()) {
                     note = QStringLiteral("SUBPRODUCTO ") + item.code + QLatin1Char(' ') +
                            item.formula + QStringLiteral("  con costo nulo");
                     continue;
                 }
-                total += round5(unit * item.consumption);
+                total += (unit * item.consumption).rounded(5);
             }
         }
         if (!note.isEmpty()) m_data.rows[i].note = note;
-        return roundHalfAway(total, 2);
+        return total.rounded(2);
     }
 
     CostData& m_data;
-    const CurrencyArray& m_rates;
+    QHash<qint64, Decimal> m_rates; // the first entry of each currency code
     const CostRowHook& m_onRow;
     QHash<QString, std::size_t> m_index;
 };
@@ -147,7 +131,7 @@ sql::Ident table(common::Session& s, const char* name) {
 
 bool readFormulas(common::Session& s, CostData& data) {
     sql::Result r =
-        s.db().run(Sql("select prd_sale, tipo_prd, prd_buy, codi_form, consumo from ")
+        s.db().run(Sql("select prd_sale, tipo_prd, prd_buy, codi_form, cast(consumo as char) from ")
                    << table(s, "formulas") << " order by prd_sale, tipo_prd, orden, n_registro");
     if (r.errorFlag()) return false;
     QHash<QString, std::vector<CostItem>> formulas;
@@ -155,8 +139,9 @@ bool readFormulas(common::Session& s, CostData& data) {
         QString key = r.value(1).toString();
         while (key.endsWith(QLatin1Char(' ')))
             key.chop(1);
+        // Read as text: a consumption of 16 digits is more than a double keeps.
         formulas[key].push_back({r.value(2).trimmed(), r.value(3).trimmed(), r.value(4).toString(),
-                                 r.value(5).toDouble()});
+                                 Decimal::parse(r.value(5).trimmed()).value_or(Decimal())});
     }
     sql::Result i =
         s.db().run(Sql("select codi_prod, prec_comp, moneda from ") << table(s, "prodcmp"));
@@ -164,8 +149,9 @@ bool readFormulas(common::Session& s, CostData& data) {
     QHash<QString, CostInput> inputs;
     inputs.reserve(qsizetype(i.rowCount()));
     for (; !i.end(); i.skip())
-        inputs.insert(i.value(1).trimmed(),
-                      {round5(costValue(i.value(2).toString())), i.value(3).toInt()});
+        inputs.insert(
+            i.value(1).trimmed(),
+            {core::normalisedLeadingNumber(i.value(2).toString()).rounded(5), i.value(3).toInt()});
     data.formulas = std::move(formulas);
     data.inputs = std::move(inputs);
     return true;
@@ -199,7 +185,7 @@ std::optional<CostData> readCostData(common::Session& s) {
         row.formulaDescription = r.value(4).toString();
         row.oldCost = r.value(5).toDouble();
         row.batch = !r.value(6).trimmed().isEmpty();
-        row.batchCost = round5(costValue(r.value(7).toString()));
+        row.batchCost = core::normalisedLeadingNumber(r.value(7).toString()).rounded(5);
         row.batchCurrency = r.value(8).toInt();
         row.active = r.value(9).toBool();
         data.rows.push_back(std::move(row));
@@ -257,7 +243,7 @@ bool fillCostTable(sql::Connection& db, const CostData& data, const CostRowHook&
             if (onRow) onRow(row);
             if (at > first) q << ",";
             q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
-              << sql::text(row.key()) << "," << roundHalfAway(row.newCost, 4) << ")";
+              << sql::text(row.key()) << "," << row.newCost << ")";
         }
         if (db.run(q).errorFlag()) return false;
     }
@@ -338,8 +324,8 @@ bool snapshotFormulas(common::Session& s, const QDate& date, const QString& time
 
 } // namespace
 
-bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month,
-               int year, const CostSaveProgress& progress) {
+bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year,
+               const CostSaveProgress& progress) {
     if (month < 1 || month > 12) return false;
     const QString period = periodCode(month, year);
     sql::Connection& db = s.db();
@@ -382,7 +368,7 @@ bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, i
         return false;
     }
     for (CostRow& row : data.rows)
-        row.oldCost = roundHalfAway(row.newCost, 4);
+        row.oldCost = row.newCost.toDouble();
     return true;
 }
 

@@ -1,12 +1,14 @@
 #include "products/services/formulas.h"
 
+#include "common/core/decimal.h"
+
 #include "common/services/data_source.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/cost_text.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace products {
 
@@ -28,12 +30,8 @@ void alertFailure(common::Session& s) {
 }
 
 Sql productWhere(const QString& code, const QString& formula) {
-    return Sql(" where codi_prod=") << sql::text(code.trimmed())
-                                    << " and codi_form=" << sql::text(formula);
-}
-
-double rounded4(double v) {
-    return std::round(v * 10000.0) / 10000.0;
+    return Sql(" where codi_prod=")
+           << sql::text(code.trimmed()) << " and codi_form=" << sql::text(formula);
 }
 
 // A stored item, as the log keeps it.
@@ -45,8 +43,9 @@ struct Stored {
 };
 
 Stored stored(const FormulaItem& item) {
-    return {item.type, item.code.trimmed(), item.type == QLatin1String("P") ? item.formula : QString(),
-            rounded4(item.consumption)};
+    return {item.type, item.code.trimmed(),
+            item.type == QLatin1String("P") ? item.formula : QString(),
+            core::roundHalfAway(item.consumption, 4)};
 }
 
 bool sameItem(const Stored& a, const Stored& b) {
@@ -78,15 +77,15 @@ Sql logInsert() {
 // Inserts the items of a list under a key (blank lines left out); true when there was none.
 bool insertItems(common::Session& s, const QString& key, const std::vector<FormulaItem>& items) {
     Sql q("insert into ");
-    q << table(s, "formulas") << " (prd_sale, prd_buy, tipo_prd, codi_form, orden, consumo) values ";
+    q << table(s, "formulas")
+      << " (prd_sale, prd_buy, tipo_prd, codi_form, orden, consumo) values ";
     bool any = false;
     for (const FormulaItem& item : items) {
         if (item.isBlank()) continue;
         const Stored v = stored(item);
         if (any) q << ",";
-        q << "(" << sql::text(key) << "," << sql::text(v.code) << ","
-          << sql::text(v.type) << "," << sql::text(v.formula) << "," << item.order << ","
-          << v.consumption << ")";
+        q << "(" << sql::text(key) << "," << sql::text(v.code) << "," << sql::text(v.type) << ","
+          << sql::text(v.formula) << "," << item.order << "," << v.consumption << ")";
         any = true;
     }
     return !any || !s.db().run(q).errorFlag();
@@ -114,7 +113,7 @@ std::optional<double> costInside(common::Session& s, const QString& key, const P
 
 bool hasZeroConsumption(const std::vector<FormulaItem>& items) {
     return std::any_of(items.begin(), items.end(), [](const FormulaItem& i) {
-        return !i.isBlank() && rounded4(i.consumption) == 0;
+        return !i.isBlank() && core::roundHalfAway(i.consumption, 4) == 0;
     });
 }
 
@@ -195,8 +194,9 @@ std::optional<FormulaItem> completeItem(common::Session& s, FormulaItem item,
                                         const CurrencyArray& rates) {
     item.code = item.code.trimmed();
     if (item.type == QLatin1String("P")) {
-        sql::Result r = s.db().run(Sql("select desc_prod, unid_med, l_activo from ")
-                                   << table(s, "prodvtas") << productWhere(item.code, item.formula));
+        sql::Result r =
+            s.db().run(Sql("select desc_prod, unid_med, l_activo from ")
+                       << table(s, "prodvtas") << productWhere(item.code, item.formula));
         if (r.errorFlag()) {
             alertFailure(s);
             return std::nullopt;
@@ -212,9 +212,9 @@ std::optional<FormulaItem> completeItem(common::Session& s, FormulaItem item,
         return item;
     }
     item.formula.clear();
-    sql::Result r = s.db().run(Sql("select desc_prod, unid_med, l_activo, prec_comp, moneda from ")
-                               << table(s, "prodcmp")
-                               << " where codi_prod=" << sql::text(item.code));
+    sql::Result r =
+        s.db().run(Sql("select desc_prod, unid_med, l_activo, prec_comp, moneda from ")
+                   << table(s, "prodcmp") << " where codi_prod=" << sql::text(item.code));
     if (r.errorFlag()) {
         alertFailure(s);
         return std::nullopt;
@@ -238,7 +238,8 @@ std::optional<bool> treeContains(common::Session& s, const QString& key, const Q
     return false;
 }
 
-FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet, const CurrencyArray& rates) {
+FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet,
+                         const CurrencyArray& rates) {
     if (!sheet.changed) {
         s.ui().msgBox(kNoChanges);
         return FormulaWrite::NoChanges;
@@ -270,8 +271,9 @@ FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet, const Cu
         std::vector<qint64> records;
         for (; !r.end(); r.skip()) {
             records.push_back(r.value(1).toInt());
-            now.insert(records.back(), {r.value(2).trimmed(), r.value(3).trimmed(),
-                                        r.value(4).toString(), rounded4(r.value(5).toDouble())});
+            now.insert(records.back(),
+                       {r.value(2).trimmed(), r.value(3).trimmed(), r.value(4).toString(),
+                        core::roundHalfAway(r.value(5).toDouble(), 4)});
         }
         std::sort(records.begin(), records.end());
         if (records != loaded) {
@@ -285,15 +287,16 @@ FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet, const Cu
             if (item.record == 0) {
                 logRow(log, first, s, key, "I", {}, stored(item));
             } else if (const auto it = now.constFind(item.record); it != now.constEnd()) {
-                if (!sameItem(*it, stored(item))) logRow(log, first, s, key, "U", *it, stored(item));
+                if (!sameItem(*it, stored(item)))
+                    logRow(log, first, s, key, "U", *it, stored(item));
             }
         }
         for (const FormulaItem& item : sheet.deleted)
             if (const auto it = now.constFind(item.record); it != now.constEnd())
                 logRow(log, first, s, key, "D", *it, {});
         if (!first && db.run(log).errorFlag()) return false;
-        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
-                                       << sql::text(key))
+        if (db.run(Sql("delete from ")
+                   << table(s, "formulas") << " where prd_sale=" << sql::text(key))
                 .errorFlag())
             return false;
         if (!insertItems(s, key, sheet.items)) return false;
@@ -326,8 +329,8 @@ FormulaWrite writeVariant(common::Session& s, const QString& code, const QString
     bool missing = false;
     const bool done = sql::inTransaction(db, [&] {
         taken = missing = false;
-        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
-                                       << sql::text(newKey))
+        if (db.run(Sql("delete from ")
+                   << table(s, "formulas") << " where prd_sale=" << sql::text(newKey))
                 .errorFlag())
             return false;
         if (!storeItems(newKey) || !logInsertions(s, newKey)) return false;
@@ -378,8 +381,8 @@ FormulaWrite saveAlternative(common::Session& s, const FormulaSheet& sheet,
 
 std::optional<double> productWeight(common::Session& s, const QString& code,
                                     const QString& formula) {
-    sql::Result r = s.db().run(Sql("select peso from ") << table(s, "prodvtas")
-                                                        << productWhere(code, formula));
+    sql::Result r =
+        s.db().run(Sql("select peso from ") << table(s, "prodvtas") << productWhere(code, formula));
     if (r.errorFlag()) {
         alertFailure(s);
         return std::nullopt;
@@ -441,9 +444,9 @@ FormulaWrite createDependantAlternative(common::Session& s, const Dependant& dep
 
 bool markStandard(common::Session& s, const QString& code, const QString& formula) {
     if (s.db()
-            .run(Sql("update ") << table(s, "prodvtas") << " set l_vigente=(codi_form="
-                                << sql::text(formula) << ") where codi_prod="
-                                << sql::text(code.trimmed()))
+            .run(Sql("update ") << table(s, "prodvtas")
+                                << " set l_vigente=(codi_form=" << sql::text(formula)
+                                << ") where codi_prod=" << sql::text(code.trimmed()))
             .errorFlag()) {
         s.db().errorText();
         s.ui().msgBox(QStringLiteral("ERROR: Sistema no puede registrar fórmula como estandard"));
@@ -454,8 +457,8 @@ bool markStandard(common::Session& s, const QString& code, const QString& formul
 }
 
 std::optional<bool> productActive(common::Session& s, const QString& code, const QString& formula) {
-    sql::Result r = s.db().run(Sql("select l_activo from ") << table(s, "prodvtas")
-                                                            << productWhere(code, formula));
+    sql::Result r = s.db().run(Sql("select l_activo from ")
+                               << table(s, "prodvtas") << productWhere(code, formula));
     if (r.errorFlag()) {
         s.ui().textViewer(QStringLiteral("ERROR: No se puede registrar en base de datos\n") +
                           s.db().errorText());
@@ -487,8 +490,8 @@ bool setProductActive(common::Session& s, const QString& code, const QString& fo
 
 std::optional<QString> readProcedure(common::Session& s, const QString& code,
                                      const QString& formula) {
-    sql::Result r = s.db().run(Sql("select observ_produc from ") << table(s, "prodvtas")
-                                                                 << productWhere(code, formula));
+    sql::Result r = s.db().run(Sql("select observ_produc from ")
+                               << table(s, "prodvtas") << productWhere(code, formula));
     if (r.errorFlag()) {
         s.db().errorText();
         s.ui().msgBox(
@@ -525,9 +528,9 @@ bool writeProductCost(common::Session& s, const QString& code, const QString& fo
 }
 
 std::optional<InputFolio> inputFolio(common::Session& s, const QString& code) {
-    sql::Result r = s.db().run(Sql("select num_folio, mes_iva from ")
-                               << table(s, "prodcmp") << " where codi_prod="
-                               << sql::text(code.trimmed()));
+    sql::Result r =
+        s.db().run(Sql("select num_folio, mes_iva from ")
+                   << table(s, "prodcmp") << " where codi_prod=" << sql::text(code.trimmed()));
     if (r.errorFlag()) {
         alertFailure(s);
         return std::nullopt;
@@ -572,7 +575,8 @@ bool saveServiceLine(common::Session& s, const QString& service, ServiceLine& li
     if (!product) line.formula.clear();
     Sql exists("select ");
     if (product)
-        exists << "desc_prod from " << table(s, "prodvtas") << productWhere(line.code, line.formula);
+        exists << "desc_prod from " << table(s, "prodvtas")
+               << productWhere(line.code, line.formula);
     else
         exists << "desc_prod from " << table(s, "prodcmp")
                << " where codi_prod=" << sql::text(line.code);
@@ -602,7 +606,9 @@ bool saveServiceLine(common::Session& s, const QString& service, ServiceLine& li
 }
 
 bool deleteServiceLine(common::Session& s, qint64 record) {
-    if (s.db().run(Sql("delete from formula_servicios where num_registro=") << record).errorFlag()) {
+    if (s.db()
+            .run(Sql("delete from formula_servicios where num_registro=") << record)
+            .errorFlag()) {
         alertFailure(s);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "stock/screens/quick_transfer_windows.h"
 
+#include "common/core/decimal.h"
+
 #include "common/core/picture.h"
 #include "common/services/lookups.h"
 #include "common/window/kit.h"
@@ -13,7 +15,6 @@ namespace stock {
 
 namespace {
 
-constexpr double kEpsilon = 0.00005;
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 const QString kQuantityPicture = QStringLiteral("@E 999,999,999.99");
 
@@ -33,17 +34,27 @@ QLabel* valueLabel(const QString& name, QWidget* parent, int x, int y, int w) {
 // The assignment window: one row per candidate, the quantity to assign typed in "Asignar".
 class AssignDialog {
 public:
-    enum Column { Note, Sales, Production, Fixed, Formula, Requested, Delivered, Balance, Assigned,
-                  Id };
+    enum Column {
+        Note,
+        Sales,
+        Production,
+        Fixed,
+        Formula,
+        Requested,
+        Delivered,
+        Balance,
+        Assigned,
+        Id
+    };
 
-    AssignDialog(common::Session& s, const std::vector<QuickCandidate>& candidates,
-                 double quantity)
+    AssignDialog(common::Session& s, const std::vector<QuickCandidate>& candidates, double quantity)
         : m_s(s), m_candidates(candidates), m_quantity(quantity),
           m_w(QStringLiteral("frm_asignarTransferencia"), QStringLiteral("Asignar transferencia"),
               QSize(780, 500), true) {
         m_w.setFont(window::kitFont(window::Face::Arial, 9));
         m_grid = parts::grid(QStringLiteral("grd_pedidos"), &m_w, 10, 10, 760, 390);
-        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
         using Kind = window::GridColumn::Kind;
         auto number = [](const QString& heading, bool editable = false) {
@@ -74,8 +85,8 @@ public:
             balances += c.balance;
         }
         m_grid->setCellCheck([this](int row, int, const QVariant& value) {
-            if (assignmentFits(m_candidates, assigned(), static_cast<size_t>(row),
-                               value.toDouble(), m_quantity))
+            if (assignmentFits(m_candidates, assigned(), static_cast<size_t>(row), value.toDouble(),
+                               m_quantity))
                 return true;
             m_s.ui().stopBox(QString::fromLatin1(kAssignmentOutOfBounds));
             return false;
@@ -122,7 +133,7 @@ private:
     void showTotal() { m_total->setText(amount(total())); }
 
     void accept() {
-        if (total() < m_quantity - kEpsilon &&
+        if (!fullyAssigned(total(), m_quantity) &&
             !m_s.ui().yesNo(QStringLiteral(
                 "ADVERTENCIA: No se ha asignado completamente a pedidos - Desear continuar?")))
             return;
@@ -242,17 +253,16 @@ private:
 
 } // namespace
 
-std::vector<QuickAssignment> ASIGNARTRANFER(common::Session& s,
-                                            const std::vector<QuickCandidate>& candidates,
-                                            double quantity) {
+std::vector<QuickAssignment>
+ASIGNARTRANFER(common::Session& s, const std::vector<QuickCandidate>& candidates, double quantity) {
     AssignDialog d(s, candidates, quantity);
     return d.run();
 }
 
 std::optional<QuickTransfer> TRANSFERBOD(common::Session& s, const QDate& date, int origin,
-                                         int destination, const QString& type,
-                                         const QString& code, const QString& formula,
-                                         double quantity, const QString& description) {
+                                         int destination, const QString& type, const QString& code,
+                                         const QString& formula, double quantity,
+                                         const QString& description) {
     const std::optional<Item> item =
         type.trimmed().isEmpty() || code.trimmed().isEmpty()
             ? std::nullopt

@@ -1,5 +1,7 @@
 #include "stock/services/quick_transfer.h"
 
+#include "common/core/decimal.h"
+
 #include "common/core/picture.h"
 #include "common/services/mail.h"
 #include "common/services/permissions.h"
@@ -16,7 +18,6 @@ using sql::Sql;
 
 namespace {
 
-constexpr double kEpsilon = 0.00005;
 const QString kTooMuch = QString::fromLatin1(kAssignmentOutOfBounds);
 
 QString amount(double v) {
@@ -30,8 +31,7 @@ bool run(common::Session& s, const Sql& q) {
 
 // Whether the destination serves order notes; false when it cannot be read.
 bool servesNotes(common::Session& s, int warehouse) {
-    sql::Result r =
-        s.db().run(Sql("select l_pedidos from bodegas where numero_bod=") << warehouse);
+    sql::Result r = s.db().run(Sql("select l_pedidos from bodegas where numero_bod=") << warehouse);
     return !r.errorFlag() && r.value(1).toBool();
 }
 
@@ -87,20 +87,24 @@ std::vector<QuickCandidate> quickTransferCandidates(common::Session& s, const QS
         c.delivered = r.value(7).toDouble();
         c.id = static_cast<int>(r.value(8).toInt());
         c.balance = r.value(9).toDouble();
-        if (c.balance > kEpsilon) out.push_back(c);
+        if (core::compareAt(c.balance, 0, kQuantityDecimals) > 0) out.push_back(c);
     }
     return out;
 }
 
+bool fullyAssigned(double assigned, double quantity) {
+    return core::compareAt(assigned, quantity, kQuantityDecimals) >= 0;
+}
+
 bool assignmentFits(const std::vector<QuickCandidate>& candidates,
-                    const std::vector<double>& assigned, size_t i, double value,
-                    double quantity) {
-    if (i >= candidates.size() || value < 0 || value > candidates[i].balance + kEpsilon)
+                    const std::vector<double>& assigned, size_t i, double value, double quantity) {
+    if (i >= candidates.size() || value < 0 ||
+        core::compareAt(value, candidates[i].balance, kQuantityDecimals) > 0)
         return false;
     double total = value;
     for (size_t k = 0; k < assigned.size(); ++k)
         if (k != i) total += assigned[k];
-    return total <= quantity + kEpsilon;
+    return core::compareAt(total, quantity, kQuantityDecimals) <= 0;
 }
 
 QString quickExcessText(const QuickTransferRequest& r, double assigned) {
@@ -114,9 +118,8 @@ QString quickExcessText(const QuickTransferRequest& r, double assigned) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
-                                                  const QuickTransferRequest& request,
-                                                  const AssignStep& assign) {
+std::optional<QuickTransferResult>
+GRABARTRANSFER(common::Session& s, const QuickTransferRequest& request, const AssignStep& assign) {
     const Item& item = request.item;
     if (!common::WIN_SISTEMA_PERMITE_BOD(s, QString::fromLatin1(kTransferPermission),
                                          request.origin)) {
@@ -131,7 +134,7 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
         s.ui().stopBox(QStringLiteral("Cantidad no valida"));
         return std::nullopt;
     }
-    if (request.quantity > STOCK(s, request.origin, item) + kEpsilon) {
+    if (core::compareAt(request.quantity, STOCK(s, request.origin, item), kQuantityDecimals) > 0) {
         s.ui().stopBox(QStringLiteral("Stock insuficiente"));
         return std::nullopt;
     }
@@ -160,7 +163,7 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
         assigned += a.quantity;
         notes.push_back({a.note, a.salesDate, a.quantity});
     }
-    if (assigned > request.quantity + kEpsilon) {
+    if (core::compareAt(assigned, request.quantity, kQuantityDecimals) > 0) {
         s.ui().stopBox(kTooMuch);
         return std::nullopt;
     }
@@ -179,8 +182,8 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
         Sql head("insert into trfbodc set fecha=");
         head << sql::date(request.date) << ", bodega_ori=" << request.origin
              << ", bodega_des=" << request.destination
-             << ", usuario=" << sql::text(s.user.codUsuario) << ", c_estado="
-             << sql::text(accepting ? QStringLiteral("4") : start.state);
+             << ", usuario=" << sql::text(s.user.codUsuario)
+             << ", c_estado=" << sql::text(accepting ? QStringLiteral("4") : start.state);
         if (!accepting) head << ", " << logAssignment(s, start.log);
         if (!run(s, head)) return false;
         out.number = static_cast<int>(s.db().lastInsertId());
@@ -215,15 +218,15 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
                    QStringLiteral(" en estado: ") + start.shown);
 
     const QString supervisor = s.settings().mailTransferSupervisor.trimmed();
-    if (asked && request.quantity - assigned > kEpsilon && !supervisor.isEmpty()) {
+    if (asked && !fullyAssigned(assigned, request.quantity) && !supervisor.isEmpty()) {
         common::MailOptions options;
         options.senderName = QStringLiteral("Sistema ORVAN");
         options.progressWindow = true;
         options.reportFailure = true;
-        out.excessMailed = common::ENVIARMAIL(
-            s, supervisor,
-            QStringLiteral("Excesos en transferencia Nº ") + QString::number(out.number),
-            quickExcessText(request, assigned), options);
+        out.excessMailed = common::ENVIARMAIL(s, supervisor,
+                                              QStringLiteral("Excesos en transferencia Nº ") +
+                                                  QString::number(out.number),
+                                              quickExcessText(request, assigned), options);
     }
     return out;
 }

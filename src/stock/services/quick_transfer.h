@@ -59,6 +59,9 @@ std::vector<QuickCandidate> quickTransferCandidates(common::Session& s, const QS
 inline constexpr char kAssignmentOutOfBounds[] =
     "Cantidad no Valida o total asignaciones exceden cantidad a transferir";
 
+// Whether the quantities assigned cover the whole quantity (to the decimals quantities keep).
+bool fullyAssigned(double assigned, double quantity);
+
 // Whether candidate i may take value while the others keep what they have (assigned, one per
 // candidate): not below 0, not above its balance, and the total not above the quantity.
 bool assignmentFits(const std::vector<QuickCandidate>& candidates,
@@ -82,9 +85,8 @@ struct QuickTransferResult {
 // balance, the assignments (delivered to their items and the notes' completion checked when
 // accepted) and the log entry. The excess notice goes after the commit to the supervisor's
 // address of the settings. None, after its message, when nothing was created.
-std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
-                                                  const QuickTransferRequest& request,
-                                                  const AssignStep& assign);
+std::optional<QuickTransferResult>
+GRABARTRANSFER(common::Session& s, const QuickTransferRequest& request, const AssignStep& assign);
 
 // The text of the excess notice.
 QString quickExcessText(const QuickTransferRequest& request, double assigned);

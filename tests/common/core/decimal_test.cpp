@@ -160,6 +160,37 @@ TEST(Decimal, ArithmeticIsExact) {
     EXPECT_EQ(core::compareAt(1.00005, 1.0, 4), std::strong_ordering::greater);
 }
 
+TEST(Decimal, QuotientsAndProductsRoundOnTheExactValue) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int decimals;
+        const char* quotient;
+    } cases[] = {
+        {"1", "3", 4, "0.3333"},
+        {"2", "3", 4, "0.6667"},
+        {"1", "8", 2, "0.13"},
+        {"-1", "8", 2, "-0.13"},
+        {"1", "-8", 2, "-0.13"},
+        {"0.0005", "2", 4, "0.0003"},
+        {"7", "2", 0, "4"},
+        {"-7", "2", 0, "-4"},
+        {"1.25000001", "1", 1, "1.3"},
+        {"-1.25000001", "1", 1, "-1.3"},
+        {"1.2499999", "1", 1, "1.2"},
+        {"10", "0", 2, "0"},
+        {"123456789012.3456", "0.0001", 0, "1234567890123456"},
+        {"5", "3", 0, "2"},
+        {"0.15", "1", 2, "0.15"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dec(c.a).divided(dec(c.b), c.decimals), dec(c.quotient)) << c.a << " / " << c.b;
+    EXPECT_EQ(core::roundedProduct(1.00005, 3, 4), 3.0002);
+    EXPECT_EQ(core::roundedProduct(0.475, 1, 2), 0.48);
+    EXPECT_EQ(core::roundedQuotient(0.0005, 2, 4), 0.0003);
+    EXPECT_EQ(core::roundedQuotient(1, 0, 2), 0.0);
+}
+
 TEST(Decimal, NumberTextsAndTheirReadings) {
     struct Case {
         const char* text;

@@ -207,8 +207,10 @@ QString periodCode(int month, int year) {
 
 namespace {
 
-// Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes.
+// Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes,
+// and the sheet's rows at a few thousand, so that the rows counted on screen move as they go.
 constexpr qsizetype kInsertChars = qsizetype{512} * 1024;
+constexpr std::size_t kRowsPerInsert = 5000;
 
 // The rows of the sheet by upper-cased description (code order among equal ones).
 std::vector<std::size_t> descriptionOrder(const CostData& data) {
@@ -224,28 +226,35 @@ std::vector<std::size_t> descriptionOrder(const CostData& data) {
     return order;
 }
 
-// The sheet's keys and new costs in a temporary table, a few thousand rows per statement, in
-// description order; onRow is told of each row as it is added.
-bool fillCostTable(sql::Connection& db, const CostData& data, const CostRowHook& onRow) {
+// The sheet's keys and new costs in a temporary table, in description order, a few thousand
+// rows per statement; onRow is told of each row once its statement has run. Over a slow link the
+// bytes sent count as much as the statements, so a row carries only its code, formula code and
+// cost: the server derives the formula key (blanks at its end do not count in comparisons).
+bool fillCostTable(sql::Connection& db, const CostData& data, const CostSaveProgress& progress) {
     if (db.run(Sql("create or replace temporary table tmp_costos_calc ("
                    "codi_prod varchar(9) not null, codi_form varchar(3) not null, "
-                   "prd_sale varchar(12) not null, costo decimal(16,4) not null, "
+                   "costo decimal(16,4) not null, "
+                   "prd_sale varchar(12) as (concat(rpad(codi_prod,9,' '),codi_form)) virtual, "
                    "primary key (codi_prod, codi_form)) engine=InnoDB default charset=latin1"))
             .errorFlag())
         return false;
     const std::vector<std::size_t> order = descriptionOrder(data);
     std::size_t at = 0;
     while (at < order.size()) {
-        Sql q("insert into tmp_costos_calc (codi_prod, codi_form, prd_sale, costo) values ");
-        for (const std::size_t first = at; at < order.size() && q.str().size() < kInsertChars;
+        Sql q("insert into tmp_costos_calc (codi_prod, codi_form, costo) values ");
+        const std::size_t first = at;
+        for (; at < order.size() && at - first < kRowsPerInsert && q.str().size() < kInsertChars;
              ++at) {
             const CostRow& row = data.rows[order[at]];
-            if (onRow) onRow(row);
             if (at > first) q << ",";
-            q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
-              << sql::text(row.key()) << "," << row.newCost << ")";
+            q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << "," << row.newCost
+              << ")";
         }
         if (db.run(q).errorFlag()) return false;
+        if (progress.row)
+            for (std::size_t i = first; i < at; ++i)
+                progress.row(data.rows[order[i]]);
+        if (progress.written) progress.written(at);
     }
     return true;
 }
@@ -318,7 +327,7 @@ bool snapshotFormulas(common::Session& s, const QDate& date, const QString& time
                        "f.consumo from formulas_bak_cab c join tmp_costos_calc t "
                        "on t.codi_prod=c.codi_prod and t.codi_form=c.codi_form join ")
                    << table(s, "formulas") << " f on f.prd_sale=t.prd_sale where c.n_interno>"
-                   << before << " order by c.n_interno, f.n_registro")
+                   << before)
                 .errorFlag();
 }
 
@@ -350,7 +359,7 @@ bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, i
             step("Creando respaldo insumos...");
             if (!snapshotInputs(s, data, period)) return false;
             step("Creando respaldo monedas...");
-            if (!snapshotRates(db, rates, period) || !fillCostTable(db, data, progress.row))
+            if (!snapshotRates(db, rates, period) || !fillCostTable(db, data, progress))
                 return false;
             if (db.run(Sql("update ")
                        << table(s, "prodvtas")

@@ -84,11 +84,13 @@ QString periodCode(int month, int year);
 //
 // progress, when given, is told as the save goes: step gets the message of each step as it starts
 // ("Reseteando costos actuales...", "Creando respaldo insumos...", "Creando respaldo monedas..."),
-// then row every row as its cost is written, in description order. Everything it is told of is
-// still uncommitted: the save is done only when saveCosts returns true.
+// then row every row as its cost is written, in description order, and written the number of
+// rows written so far after each statement of them. Everything it is told of is still
+// uncommitted: the save is done only when saveCosts returns true.
 struct CostSaveProgress {
     std::function<void(const QString& message)> step;
     CostRowHook row;
+    std::function<void(std::size_t rows)> written;
 };
 bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year,
                const CostSaveProgress& progress = {});

@@ -7,6 +7,7 @@
 #include "support/db_fixture.h"
 
 #include <QMap>
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -37,6 +38,12 @@ QString unitsText(Wide units, int decimals) {
     digits = digits.rightJustified(decimals + 1, u'0');
     if (decimals > 0) digits.insert(digits.size() - decimals, u'.');
     return negative ? u'-' + digits : digits;
+}
+
+// The double nearest to units x 10^-decimals, read by the standard library from its text.
+double nearest(Wide units, int decimals) {
+    const QString text = unitsText(units, decimals);
+    return std::strtod(text.toLatin1().constData(), nullptr);
 }
 
 struct Input {
@@ -330,6 +337,81 @@ TEST_F(CostForest, EverySavedCostIsTheExactDecimalCalculation) {
     EXPECT_DOUBLE_EQ(
         db().run("select costo_cst from prodvtas where codi_prod='Z00000000'").value(1).toDouble(),
         0);
+}
+
+// The shared calculation rounds nothing: for the keys of the two lowest levels whose products all
+// lie below them (no cycle can be met), and for the batch products, the exact sum; for inputs,
+// cost text times rate. The reference works in units of 1e-17 here.
+TEST_F(CostForest, TheSharedCalculationAndTheInputCostAreTheExactValues) {
+    std::mt19937 rng(20260041);
+    const Company company = generate(rng);
+    load(company);
+    const CurrencyArray rates = MONEDAS(*session);
+    QHash<QString, const Input*> inputs;
+    for (const Input& in : company.inputs)
+        inputs.insert(in.code, &in);
+    QHash<QString, const Product*> products;
+    for (const Product& p : company.products)
+        products.insert(Reference::key(p.code, p.formula), &p);
+    // An input item's share in units of 1e-13 (1e-7 x 1e-4 x 1e-2); nothing when it is skipped.
+    const auto inputShare = [&](const Item& it) -> std::optional<Wide> {
+        const Input* in = inputs.value(it.code);
+        if (!in || in->cost7 == 0 || it.consumption4 == 0) return std::nullopt;
+        const auto rate = company.rates2.find(in->currency);
+        if (rate == company.rates2.end()) return std::nullopt;
+        return in->cost7 * it.consumption4 * rate->second;
+    };
+    // The exact cost in units of 1e-13 of a key with inputs only.
+    const auto leafCost = [&](const Product& p) {
+        Wide total = 0;
+        for (const Item& it : p.items)
+            if (it.type == QLatin1String("I")) total += inputShare(it).value_or(0);
+        return total;
+    };
+    int checked = 0;
+    for (const Product& p : company.products) {
+        if (checked >= 200) break;
+        const QChar level = p.code.at(0);
+        std::optional<Wide> exact17; // units of 1e-17
+        if (p.batch) {
+            const Input* in = inputs.value(p.code);
+            const auto rate = company.rates2.find(in->currency);
+            // Its cost text rounded to 2 decimals, times the rate: 1e-2 x 1e-2, to 1e-17.
+            Wide cost = 0;
+            if (rate != company.rates2.end())
+                cost = divideRounded(in->cost7, 100000) * rate->second;
+            exact17 = cost * Wide(10000000000000LL);
+        } else if (level == u'A' && p.code.endsWith(u'0')) {
+            exact17 = leafCost(p) * 10000;
+        } else if (level == u'B') {
+            bool below = true;
+            Wide total = leafCost(p) * 10000;
+            for (const Item& it : p.items) {
+                if (it.type != QLatin1String("P") || it.consumption4 == 0) continue;
+                const Product* sub = products.value(Reference::key(it.code, it.formula));
+                if (!sub) continue; // no product row: nothing to cost
+                if (sub->code.at(0) != u'A') {
+                    below = false;
+                    break;
+                }
+                total += leafCost(*sub) * it.consumption4; // a sub-product costing 0 adds 0
+            }
+            if (below) exact17 = total;
+        }
+        if (!exact17) continue;
+        const std::optional<double> got = CALCULACOSTO(*session, p.code, p.formula, false, rates);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, nearest(*exact17, 17)) << p.code.toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 150);
+    for (std::size_t i = 0; i < company.inputs.size(); i += 7) {
+        const Input& in = company.inputs[i];
+        const auto rate = company.rates2.find(in.currency);
+        const Wide exact9 = rate == company.rates2.end() ? 0 : in.cost7 * rate->second;
+        EXPECT_EQ(COSTO_INSUMO(*session, in.code, rates), nearest(exact9, 9))
+            << in.code.toStdString() << " " << in.costText.toStdString();
+    }
 }
 
 } // namespace

@@ -299,13 +299,17 @@ TEST_F(CostSave, ASaveTellsEachStepAndRowBeforeItsCommit) {
                                         EXPECT_DOUBLE_EQ(seen(), 99) << message.toStdString();
                                         told << message;
                                     },
-                                    [&](const CostRow& r) { told << r.description.trimmed(); }};
+                                    [&](const CostRow& r) { told << r.description.trimmed(); },
+                                    [&](std::size_t rows) {
+                                        EXPECT_DOUBLE_EQ(seen(), 99);
+                                        told << QStringLiteral("= %1").arg(rows);
+                                    }};
     ASSERT_TRUE(saveCosts(*session, d, rates, 12, 2026, progress));
     EXPECT_EQ(told, (QStringList{QStringLiteral("Reseteando costos actuales..."),
                                  QStringLiteral("Creando respaldo insumos..."),
                                  QStringLiteral("Creando respaldo monedas..."),
                                  QStringLiteral("Ladrillo"), QStringLiteral("Lote"),
-                                 QStringLiteral("Pasta")}));
+                                 QStringLiteral("Pasta"), QStringLiteral("= 3")}));
     EXPECT_DOUBLE_EQ(seen(), 1302);
 }
 

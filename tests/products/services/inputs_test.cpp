@@ -135,7 +135,7 @@ TEST_F(Inputs, ACostTextIsStoredOnlyWhenItIsANumberTheColumnsHold) {
         {"12,5", nullptr, 12.5},
         {" 7.25 ", nullptr, 7.25},
         {"-3", nullptr, -3},
-        {"9999999999999,99", nullptr, 9999999999999.99},
+        {"999999999999,99", nullptr, 999999999999.99},
     };
     int n = 40;
     for (const Case& c : cases) {

@@ -101,6 +101,18 @@ std::string_view leadingPiece(std::string_view t) {
     return digit ? t.substr(0, i) : std::string_view();
 }
 
+// units x 10^-decimals written plainly: "-0.05" for -5 with 2 decimals.
+QString plainText(Units units, int decimals) {
+    std::string digits = digitsOf(units);
+    const auto places = static_cast<std::size_t>(std::max(0, decimals));
+    if (places > 0) {
+        if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+        digits.insert(digits.size() - places, 1, '.');
+    }
+    if (units < 0) digits.insert(0, 1, '-');
+    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+}
+
 std::string latin(QStringView text) {
     return text.toString().trimmed().toStdString();
 }
@@ -198,34 +210,15 @@ double Decimal::toDouble() const {
 
 QString Decimal::toString() const {
     const Decimal d = normalized();
-    std::string digits = digitsOf(d.m_units);
-    if (d.m_scale > 0) {
-        if (int(digits.size()) <= d.m_scale)
-            digits.insert(0, std::size_t(d.m_scale - int(digits.size()) + 1), '0');
-        digits.insert(digits.size() - std::size_t(d.m_scale), 1, '.');
-    }
-    if (d.m_units < 0) digits.insert(0, 1, '-');
-    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+    return plainText(d.m_units, d.m_scale);
 }
 
 QString Decimal::toString(int decimals) const {
     decimals = std::max(0, decimals);
     const Decimal r = rounded(decimals);
-    Decimal d = r;
-    if (r.m_scale < decimals) {
-        if (const auto up = scaleUp(r.m_units, decimals - r.m_scale))
-            d = fromUnits(*up, decimals);
-        else
-            return QString::number(double(r.approx()), 'f', decimals);
-    }
-    std::string digits = digitsOf(d.m_units);
-    if (decimals > 0) {
-        if (int(digits.size()) <= decimals)
-            digits.insert(0, std::size_t(decimals - int(digits.size()) + 1), '0');
-        digits.insert(digits.size() - std::size_t(decimals), 1, '.');
-    }
-    if (d.m_units < 0) digits.insert(0, 1, '-');
-    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+    if (r.m_scale == decimals) return plainText(r.m_units, decimals);
+    if (const auto up = scaleUp(r.m_units, decimals - r.m_scale)) return plainText(*up, decimals);
+    return QString::number(double(r.approx()), 'f', decimals);
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {

@@ -145,11 +145,6 @@ Sql& Sql::operator<<(double v) {
     return *this;
 }
 
-Sql& Sql::operator<<(const core::Decimal& v) {
-    m_text += v.toString();
-    return *this;
-}
-
 Sql Sql::trusted(const QString& text) {
     Sql s;
     s.m_text = text;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/core/decimal.h"
-
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -87,8 +85,6 @@ public:
     Sql& operator<<(long long v);
     Sql& operator<<(unsigned long long v);
     Sql& operator<<(double v);
-    // Exact: every digit of the decimal, plain, with ".".
-    Sql& operator<<(const core::Decimal& v);
     // A char would read as a number; say text() or write a literal. A pointer to text made at
     // run time lands on the deleted bool overload, so it cannot pass for a literal either.
     Sql& operator<<(char) = delete;

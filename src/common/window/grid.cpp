@@ -1,7 +1,6 @@
 #include "common/window/grid.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/text.h"
 #include "common/services/desktop.h"
 #include "common/services/spreadsheet.h"

@@ -1,7 +1,6 @@
 #include "customers/services/payments.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/picture.h"
 #include "common/services/companions.h"
 #include "common/services/data_source.h"

@@ -1,6 +1,4 @@
 // The items of a note: the browse with its detail panel, the item form, the options and the
-
-#include "common/core/decimal.h"
 // requirement view.
 #include "common/console/browse.h"
 #include "common/console/form.h"
@@ -8,6 +6,7 @@
 #include "common/console/menu.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/core/text.h"
 #include "common/core/work_table.h"

@@ -1,7 +1,6 @@
 #include "production/screens/voucher_dialogs.h"
 
 #include "common/core/decimal.h"
-
 #include "common/window/dialogs.h"
 #include "common/window/grid.h"
 #include "common/window/kit.h"

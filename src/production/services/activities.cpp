@@ -1,7 +1,6 @@
 #include "production/services/activities.h"
 
 #include "common/core/decimal.h"
-
 #include "common/services/data_source.h"
 #include "common/sql/connection.h"
 #include "products/services/inputs.h"

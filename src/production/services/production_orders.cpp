@@ -1,7 +1,6 @@
 #include "production/services/production_orders.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/picture.h"
 #include "common/services/data_source.h"
 #include "common/sql/transaction.h"

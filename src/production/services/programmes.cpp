@@ -1,7 +1,6 @@
 #include "production/services/programmes.h"
 
 #include "common/core/decimal.h"
-
 #include "common/services/data_source.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"

@@ -1,13 +1,13 @@
 #include "production/services/vouchers.h"
 
 #include "common/core/decimal.h"
-
 #include "common/services/data_source.h"
 #include "common/services/permissions.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/formula_tree.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "products/services/cost_sheet.h"
 
 #include "common/services/data_source.h"
+#include "common/sql/decimal_value.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/formula_tree.h"
 
@@ -247,8 +248,8 @@ bool fillCostTable(sql::Connection& db, const CostData& data, const CostSaveProg
              ++at) {
             const CostRow& row = data.rows[order[at]];
             if (at > first) q << ",";
-            q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << "," << row.newCost
-              << ")";
+            q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
+              << sql::decimal(row.newCost) << ")";
         }
         if (db.run(q).errorFlag()) return false;
         if (progress.row)
@@ -278,8 +279,8 @@ bool snapshotInputs(common::Session& s, const CostData& data, const QString& per
         for (const qsizetype first = at; at < used.size() && q.str().size() < kInsertChars; ++at) {
             const CostInput input = data.inputs.value(used[at]);
             if (at > first) q << ",";
-            q << "(" << sql::text(used[at]) << "," << sql::text(period) << "," << input.cost << ","
-              << input.currency << ")";
+            q << "(" << sql::text(used[at]) << "," << sql::text(period) << ","
+              << sql::decimal(input.cost) << "," << input.currency << ")";
         }
         if (db.run(q).errorFlag()) return false;
     }

@@ -1,7 +1,6 @@
 #include "products/services/currencies.h"
 
 #include "common/core/decimal.h"
-
 #include "common/services/field_checks.h"
 #include "common/sql/connection.h"
 

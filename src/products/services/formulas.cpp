@@ -1,7 +1,6 @@
 #include "products/services/formulas.h"
 
 #include "common/core/decimal.h"
-
 #include "common/services/data_source.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/cost_text.h"
@@ -176,18 +175,30 @@ std::optional<FormulaSheet> loadFormula(common::Session& s, const QString& code,
     return sheet;
 }
 
-double lineCost(const FormulaItem& item, const CurrencyArray& rates) {
-    if (item.type == QLatin1String("P")) return item.unitCost * item.consumption;
-    if (item.type != QLatin1String("I")) return 0.0;
+namespace {
+
+// An item's cost in exact decimals: unit cost times consumption (times the rate for an input).
+core::Decimal exactLineCost(const FormulaItem& item, const CurrencyArray& rates) {
+    using core::Decimal;
+    const Decimal share =
+        Decimal::fromDouble(item.unitCost) * Decimal::fromDouble(item.consumption);
+    if (item.type == QLatin1String("P")) return share;
+    if (item.type != QLatin1String("I")) return {};
     const Currency* c = findCurrency(rates, item.currency);
-    return c ? item.unitCost * item.consumption * c->rate : 0.0;
+    return c ? share * Decimal::fromDouble(c->rate) : Decimal();
+}
+
+} // namespace
+
+double lineCost(const FormulaItem& item, const CurrencyArray& rates) {
+    return exactLineCost(item, rates).toDouble();
 }
 
 double totalCost(const FormulaSheet& sheet, const CurrencyArray& rates) {
-    double total = 0;
+    core::Decimal total;
     for (const FormulaItem& item : sheet.items)
-        total += lineCost(item, rates);
-    return total;
+        total += exactLineCost(item, rates);
+    return total.toDouble();
 }
 
 std::optional<FormulaItem> completeItem(common::Session& s, FormulaItem item,

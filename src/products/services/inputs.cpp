@@ -3,6 +3,7 @@
 #include "common/core/decimal.h"
 #include "common/services/data_source.h"
 #include "common/services/field_checks.h"
+#include "common/sql/decimal_value.h"
 #include "common/sql/statements.h"
 #include "common/sql/transaction.h"
 
@@ -245,9 +246,9 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
                                "moneda_old, moneda_new, cod_metodo, usuario, fecha, hora, observ) "
                                "values (")
                            << sql::text(input.code) << ","
-                           << (before ? core::normalisedLeadingNumber(before->cost)
-                                      : core::Decimal())
-                           << "," << core::normalisedLeadingNumber(input.cost) << ","
+                           << sql::decimal(before ? core::normalisedLeadingNumber(before->cost)
+                                                  : core::Decimal())
+                           << "," << sql::decimal(core::normalisedLeadingNumber(input.cost)) << ","
                            << (before ? before->currency : 1) << "," << input.currency << ",'M',"
                            << sql::text(s.user.codUsuario) << ", curdate(), left(curtime(),5), "
                            << sql::text(remark.trimmed()) << ")")

@@ -1,7 +1,6 @@
 #include "products/services/replenishment.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/text.h"
 #include "common/services/data_source.h"
 #include "common/services/field_checks.h"

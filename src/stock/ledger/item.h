@@ -5,9 +5,6 @@
 
 namespace stock {
 
-// Stock quantities are kept with 4 decimals: two quantities are the same when they agree there.
-constexpr int kQuantityDecimals = 4;
-
 // An item as balances and movements key it: a product (code and formula) or an input (code
 // only; an input never carries a formula, whatever a caller sets).
 struct Item {

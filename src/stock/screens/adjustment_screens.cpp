@@ -1,13 +1,12 @@
 #include "stock/screens/adjustment_screens.h"
 
-#include "common/core/decimal.h"
-
 #include "common/console/console.h"
 #include "common/console/form.h"
 #include "common/console/memo_editor.h"
 #include "common/console/menu.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/core/decimal.h"
 #include "common/screens/search_list.h"
 #include "common/services/lookups.h"
 #include "common/services/permissions.h"

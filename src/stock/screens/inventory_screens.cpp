@@ -1,7 +1,5 @@
 #include "stock/screens/inventory_screens.h"
 
-#include "common/core/decimal.h"
-
 #include "common/console/browse.h"
 #include "common/console/codepage.h"
 #include "common/console/colors.h"
@@ -10,6 +8,7 @@
 #include "common/console/keys.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/core/text.h"
 #include "common/core/work_table.h"

@@ -1,7 +1,6 @@
 #include "stock/screens/quick_transfer_windows.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/picture.h"
 #include "common/services/lookups.h"
 #include "common/window/kit.h"

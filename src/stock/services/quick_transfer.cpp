@@ -1,13 +1,13 @@
 #include "stock/services/quick_transfer.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/picture.h"
 #include "common/services/mail.h"
 #include "common/services/permissions.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 #include "stock/services/transfer_assignments.h"
 #include "stock/services/transfer_review.h"
 #include "stock/services/transfers.h"

@@ -1,12 +1,11 @@
 #include "stock/services/transfer_assignments.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/picture.h"
 #include "common/services/data_source.h"
 #include "common/services/password_digest.h"
 #include "common/sql/sql.h"
-#include "stock/ledger/item.h"
+#include "stock/ledger/quantities.h"
 
 #include <algorithm>
 #include <cmath>

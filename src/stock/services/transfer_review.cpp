@@ -1,7 +1,6 @@
 #include "stock/services/transfer_review.h"
 
 #include "common/core/decimal.h"
-
 #include "common/core/picture.h"
 #include "common/services/mail.h"
 #include "common/services/permissions.h"
@@ -9,6 +8,7 @@
 #include "common/sql/transaction.h"
 #include "production/order_notes/order_notes.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 #include "stock/services/transfer_assignments.h"
 
 #include <map>

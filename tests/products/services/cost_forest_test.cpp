@@ -1,6 +1,7 @@
 // The cost sheet against a reference of its own over a generated company: the reference works in
 // whole numbers of fixed units (1e-5 for input costs and item shares, 1e-4 for consumptions,
 // 1e-2 for rates and product costs), so every rounding is a division of integers done by hand.
+#include "common/sql/decimal_value.h"
 #include "products/formulas/formula_cost.h"
 #include "products/formulas/rates.h"
 #include "products/services/cost_sheet.h"
@@ -252,7 +253,8 @@ protected:
             exec(Sql("insert into tablas (tipo_tabla, codigo_tab, nombre_tab) values ('2',")
                  << currency << "," << sql::text(QStringLiteral("Moneda %1").arg(currency)) << ")");
             exec(Sql("insert into cambios (codigo_c, fecha_c, valor_c) values (")
-                 << currency << ",'20260101'," << core::Decimal::fromUnits(rate, 2) << ")");
+                 << currency << ",'20260101'," << sql::decimal(core::Decimal::fromUnits(rate, 2))
+                 << ")");
         }
         // A currency with a name but no rate.
         exec("insert into tablas (tipo_tabla, codigo_tab, nombre_tab) values ('2',7,'Sin tasa')");
@@ -281,8 +283,8 @@ protected:
                    items, [&order](Sql& q, const std::pair<QString, Item>& i) {
                        q << "(" << sql::text(i.first) << "," << sql::text(i.second.code) << ","
                          << sql::text(i.second.type) << "," << sql::text(i.second.formula) << ","
-                         << core::Decimal::fromUnits(i.second.consumption4, 4) << "," << ++order
-                         << ")";
+                         << sql::decimal(core::Decimal::fromUnits(i.second.consumption4, 4)) << ","
+                         << ++order << ")";
                    });
     }
 

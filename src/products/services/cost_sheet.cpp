@@ -130,19 +130,41 @@ sql::Ident table(common::Session& s, const char* name) {
     return common::origin(s, QString::fromLatin1(name));
 }
 
+// One row per formula with its items packed in one text, in the order the walk takes them
+// (inputs first, then the formula's order). Over a slow link the bytes count as much as the
+// statements: the key is sent once per formula, not once per item, and each item as its type (1
+// character), code (9) and formula code (3) in fixed widths, then its consumption written as
+// the server keeps it (as text: 16 digits are more than a double holds) without trailing zero
+// decimals, items separated by ";". Half the bytes of a row per item.
+constexpr int kPackedCode = 9, kPackedFormula = 3;
+
 bool readFormulas(common::Session& s, CostData& data) {
-    sql::Result r =
-        s.db().run(Sql("select prd_sale, tipo_prd, prd_buy, codi_form, cast(consumo as char) from ")
-                   << table(s, "formulas") << " order by prd_sale, tipo_prd, orden, n_registro");
+    sql::Result r = s.db().run(
+        Sql("set statement group_concat_max_len=16777216 for "
+            "select prd_sale, group_concat(concat(rpad(tipo_prd,1,' '), rpad(prd_buy,9,' '), "
+            "rpad(codi_form,3,' '), if(locate('.',consumo)>0, "
+            "trim(trailing '.' from trim(trailing '0' from consumo)), consumo)) "
+            "order by tipo_prd, orden, n_registro separator ';') from ")
+        << table(s, "formulas") << " group by prd_sale");
     if (r.errorFlag()) return false;
     QHash<QString, std::vector<CostItem>> formulas;
+    formulas.reserve(qsizetype(r.rowCount()));
     for (; !r.end(); r.skip()) {
         QString key = r.value(1).toString();
         while (key.endsWith(QLatin1Char(' ')))
             key.chop(1);
-        // Read as text: a consumption of 16 digits is more than a double keeps.
-        formulas[key].push_back({r.value(2).trimmed(), r.value(3).trimmed(), r.value(4).toString(),
-                                 Decimal::parse(r.value(5).trimmed()).value_or(Decimal())});
+        const QString packed = r.value(2).toString();
+        std::vector<CostItem>& items = formulas[key];
+        for (qsizetype at = 0; at + 1 + kPackedCode + kPackedFormula <= packed.size();) {
+            const qsizetype number = at + 1 + kPackedCode + kPackedFormula;
+            qsizetype end = packed.indexOf(QLatin1Char(';'), number);
+            if (end < 0) end = packed.size();
+            items.push_back({packed.mid(at, 1).trimmed(), packed.mid(at + 1, kPackedCode).trimmed(),
+                             packed.mid(at + 1 + kPackedCode, kPackedFormula),
+                             Decimal::parse(QStringView(packed).mid(number, end - number))
+                                 .value_or(Decimal())});
+            at = end + 1;
+        }
     }
     sql::Result i =
         s.db().run(Sql("select codi_prod, prec_comp, moneda from ") << table(s, "prodcmp"));

@@ -221,8 +221,11 @@ private:
                    quantity(counted) + QLatin1Char(' ') +
                    (m_seeSystem ? quantity(counted - system) : kHidden);
         const double cost = r.number(kCost);
-        return head + unitCost(cost) + QLatin1Char(' ') + money(system * cost) + QLatin1Char(' ') +
-               money(counted * cost);
+        const core::Decimal exactCost = core::Decimal::fromDouble(cost);
+        return head + unitCost(cost) + QLatin1Char(' ') +
+               money((core::Decimal::fromDouble(system) * exactCost).toDouble()) +
+               QLatin1Char(' ') +
+               money((core::Decimal::fromDouble(counted) * exactCost).toDouble());
     }
 
     WorkTable::OrderDefinition wordFilter(QStringList words) {
@@ -275,17 +278,19 @@ private:
     void drawTotals() {
         m_con.clear(32, 70, 32, 99, attr("w/b"));
         if (!m_costView) return;
-        double system = 0;
-        double counted = 0;
+        // Summed in exact decimals: the picture then rounds the true total.
+        core::Decimal system;
+        core::Decimal counted;
         const WorkTable::State at = m_table.state();
         for (int rec = 1; rec <= m_table.lastRec(); ++rec) {
             m_table.goTo(rec);
-            system += m_table.number(kSystem) * m_table.number(kCost);
-            counted += m_table.number(kCounted) * m_table.number(kCost);
+            const core::Decimal cost = core::Decimal::fromDouble(m_table.number(kCost));
+            system += core::Decimal::fromDouble(m_table.number(kSystem)) * cost;
+            counted += core::Decimal::fromDouble(m_table.number(kCounted)) * cost;
         }
         m_table.restore(at);
-        m_con.write(32, 72, money(system), attr("+w/g"));
-        m_con.write(32, 86, money(counted), attr("+w/g"));
+        m_con.write(32, 72, money(system.toDouble()), attr("+w/g"));
+        m_con.write(32, 86, money(counted.toDouble()), attr("+w/g"));
     }
 
     void setOrder(int order) {

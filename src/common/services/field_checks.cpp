@@ -89,8 +89,8 @@ bool valuesFit(Session& s, const QString& table, const std::vector<FieldValue>& 
             if (s.db().errorFlag())
                 showFailure(s, shown);
             else
-                show(s, shown,
-                     QStringLiteral("Error: no existe la columna %1 de %2").arg(v.column, table));
+                show(s, shown, QStringLiteral("Error: no existe la columna %1 de %2")
+                                   .arg(v.column, table));
             return false;
         }
         if (const auto why = misfit(*column, v)) {

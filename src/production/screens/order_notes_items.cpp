@@ -51,9 +51,7 @@ struct Items {
             table.append({{kIndex, static_cast<int>(i)}});
         if (!table.goTo(std::min(at, std::max(1, table.lastRec())))) table.goTop();
     }
-    int index() const {
-        return table.eof() || note.items.empty() ? -1 : static_cast<int>(table.number(kIndex));
-    }
+    int index() const { return table.eof() || note.items.empty() ? -1 : static_cast<int>(table.number(kIndex)); }
 };
 
 std::optional<QDate> askDate(console::Console& con, int row, int col, const QDate& start,
@@ -73,14 +71,12 @@ void changeForm(console::Console& con, common::Session& s, Items& items, int ind
     const NoteItemRow item = items.note.items[static_cast<std::size_t>(index)];
     const console::ScopedScreen saved(con);
     console::MSG(con, QStringLiteral("- Modificar pedido original -"), con.rows() - 2);
-    console::MSG(con, QStringLiteral(
-                          "Ingrese cambios en pedido de producto   [F1] Ayuda   [Escape] Cancela"));
+    console::MSG(con, QStringLiteral("Ingrese cambios en pedido de producto   [F1] Ayuda   [Escape] Cancela"));
     con.clear(28, 6, 32, 93);
     const QString product = item.change ? item.change->product : item.code;
     const QString formula = item.change ? item.change->formula : item.formula;
     const double quantity = item.change ? item.change->quantity : item.requested;
-    put(con, 28, 6,
-        QStringLiteral("Producto actual es  : ") + item.code + u' ' + item.description.left(40));
+    put(con, 28, 6, QStringLiteral("Producto actual es  : ") + item.code + u' ' + item.description.left(40));
     put(con, 30, 6, QStringLiteral("Formula actual es   : ") + item.formula);
     put(con, 32, 6, QStringLiteral("Cantidad actual es  : ") + amount(item.requested));
     Form f(con);
@@ -101,8 +97,7 @@ void changeForm(console::Console& con, common::Session& s, Items& items, int ind
     f.number(QStringLiteral("CANT"), 32, 50, QStringLiteral("Cambiar cantidad por:"), quantity,
              QStringLiteral("@E 999,999,999"))
         .check([&](Form& form) {
-            const ChangeInput in{form.text(QStringLiteral("PROD")),
-                                 form.text(QStringLiteral("FORM")),
+            const ChangeInput in{form.text(QStringLiteral("PROD")), form.text(QStringLiteral("FORM")),
                                  form.number(QStringLiteral("CANT"))};
             return changeInputValid(s, items.note, index, in);
         });
@@ -119,8 +114,7 @@ void formulaField(console::Console& con, common::Session& s, Items& items, int i
     const console::ScopedScreen saved(con);
     console::MSG(con, QStringLiteral("Ingrese código de fórmula   [Escape] Cancela"));
     Form f(con);
-    f.text(QStringLiteral("FORM"), row, 16, QString(), item.formula.leftJustified(3),
-           QStringLiteral("@!"))
+    f.text(QStringLiteral("FORM"), row, 16, QString(), item.formula.leftJustified(3), QStringLiteral("@!"))
         .onEnter([&](Form& form) {
             const auto formulas = productFormulas(s, item.code);
             if (!formulas || formulas->empty()) return;
@@ -130,22 +124,19 @@ void formulaField(console::Console& con, common::Session& s, Items& items, int i
                              (name.isEmpty() ? QStringLiteral("Sin descripción") : name.left(40));
             const console::ScopedScreen box(con);
             console::BOX(con, row + 1, 20, 34, 65, attr("+w/b"));
-            console::MSG(con,
-                         QStringLiteral("[↑][↓]   [Enter] Selecciona formula   [Escape] Cancela"));
+            console::MSG(con, QStringLiteral("[↑][↓]   [Enter] Selecciona formula   [Escape] Cancela"));
             console::PickList list(con, row + 2, 21, 33, 64);
             list.lines(lines);
             const int chosen = list.run();
             if (chosen > 0) {
                 form.field(QStringLiteral("FORM"))
-                    .setText(
-                        (*formulas)[static_cast<std::size_t>(chosen - 1)].first.leftJustified(3));
+                    .setText((*formulas)[static_cast<std::size_t>(chosen - 1)].first.leftJustified(3));
                 con.keyboard().push(console::key::Enter);
             }
         })
         .check([&](Form& form) {
             const QString frm = form.text(QStringLiteral("FORM")).trimmed();
-            return frm != item.formula &&
-                   common::EXISTE_FORMULA(s, item.code, frm, false, true).found();
+            return frm != item.formula && common::EXISTE_FORMULA(s, item.code, frm, false, true).found();
         });
     f.draw();
     if (!f.run() || f.escaped()) return;
@@ -164,15 +155,13 @@ void currentFormulaCheck(console::Console& con, common::Session& s, int note) {
         put(con, 17, 12, QStringLiteral("Fórmula: ") + m.formula + u' ' + m.formulaName, red);
         console::DISPLINEA(con, 18, 11, 89, red);
         put(con, 19, 12,
-            QStringLiteral("Vigente: ") + (m.current.isEmpty()
-                                               ? QStringLiteral("No hay registrada fórmula vigente")
-                                               : m.current + u' ' + m.currentName),
-            red);
+                  QStringLiteral("Vigente: ") +
+                      (m.current.isEmpty() ? QStringLiteral("No hay registrada fórmula vigente")
+                                           : m.current + u' ' + m.currentName),
+                  red);
         console::DISPLINEA(con, 20, 11, 89, red);
-        put(con, 21, 12,
-            QStringLiteral("Desea registrar fórmula <") + m.formula +
-                QStringLiteral("> como la vigente?"),
-            red);
+        put(con, 21, 12, QStringLiteral("Desea registrar fórmula <") + m.formula +
+                              QStringLiteral("> como la vigente?"), red);
         put(con, 22, 12, QStringLiteral("Si / No     (Pulse S o N)"), red);
         if (console::ESPERASN(con)) setCurrentFormula(s, m.product, m.formula);
     }
@@ -187,9 +176,9 @@ void assignmentList(console::Console& con, common::Session& s, const NoteItemRow
     }
     QStringList lines;
     for (const ItemAssignment& a : *rows)
-        lines << QString::number(a.transfer).rightJustified(8) + QStringLiteral("  ") +
-                     dateText(a.date) + QStringLiteral("  ") + a.user.left(20).leftJustified(20) +
-                     QStringLiteral("  ") + amount(a.quantity);
+        lines << QString::number(a.transfer).rightJustified(8) + QStringLiteral("  ") + dateText(a.date) +
+                     QStringLiteral("  ") + a.user.left(20).leftJustified(20) + QStringLiteral("  ") +
+                     amount(a.quantity);
     const console::ScopedScreen saved(con);
     console::BOX(con, 11, 24, 27, 80, attr("+w/b"));
     put(con, 12, 25, QStringLiteral("NºTransf.   Fecha     Usuario responsable      Asignado"));
@@ -200,30 +189,21 @@ void assignmentList(console::Console& con, common::Session& s, const NoteItemRow
 
 const QStringList& optionCaptions() {
     static const QStringList captions = [] {
-        const char* const texts[] = {"Enviar pedido a producción",
-                                     "Asignar fecha comprometida por producción",
-                                     "Enviar fechas comprometidas por producción",
-                                     "Efectuar un cambio en item actual",
-                                     "Eliminar cambios en item actual",
-                                     "Enviar solicitud de cambios",
-                                     "Confirmar cambios en el pedido",
-                                     "Confirmar fórmulas de productos",
-                                     "Modificar fórmula de producto",
-                                     "Ventas Solicita 'Dar por cumplido'",
-                                     "Ventas confirma 'Dar por cumplido'",
-                                     "Ventas elimina solicitud 'Dar por cumplido'",
-                                     "Producción Solicita 'Dar por cumplido'",
-                                     "Producción confirma 'Dar por cumplido'",
-                                     "Producción elimina solicitud 'Dar por cumplido'",
-                                     "Solicitar asignar fecha renegociada",
-                                     "Eliminar Solicitud fecha renegociada",
-                                     "Aceptar solicitud fecha renegociada",
-                                     "Enviar mensaje sobre fecha solicitada",
-                                     "Enviar un mensaje sobre esta nota de pedido",
-                                     "Ver transferencias asignadas a item actual",
-                                     "Ver insumos de producción - Por niveles",
-                                     "Ver insumos de producción - Resumido",
-                                     "Generar orden de producción"};
+        const char* const texts[] = {
+            "Enviar pedido a producción", "Asignar fecha comprometida por producción",
+            "Enviar fechas comprometidas por producción", "Efectuar un cambio en item actual",
+            "Eliminar cambios en item actual", "Enviar solicitud de cambios",
+            "Confirmar cambios en el pedido", "Confirmar fórmulas de productos",
+            "Modificar fórmula de producto", "Ventas Solicita 'Dar por cumplido'",
+            "Ventas confirma 'Dar por cumplido'", "Ventas elimina solicitud 'Dar por cumplido'",
+            "Producción Solicita 'Dar por cumplido'", "Producción confirma 'Dar por cumplido'",
+            "Producción elimina solicitud 'Dar por cumplido'",
+            "Solicitar asignar fecha renegociada", "Eliminar Solicitud fecha renegociada",
+            "Aceptar solicitud fecha renegociada", "Enviar mensaje sobre fecha solicitada",
+            "Enviar un mensaje sobre esta nota de pedido",
+            "Ver transferencias asignadas a item actual",
+            "Ver insumos de producción - Por niveles", "Ver insumos de producción - Resumido",
+            "Generar orden de producción"};
         QStringList list;
         for (const char* t : texts)
             list << core::padCenter(QString::fromUtf8(t), 50);
@@ -238,17 +218,15 @@ bool runOption(console::Console& con, common::Session& s, Items& items, int entr
     const int i = items.index();
     const bool hasItem = i >= 0;
     const QDate today = s.clock().now().date();
-    if (!hasItem && entry != 1 && entry != 3 && entry != 6 && entry != 7 && entry != 8 &&
-        entry != 20)
+    if (!hasItem && entry != 1 && entry != 3 && entry != 6 && entry != 7 && entry != 8 && entry != 20)
         return false;
     switch (entry) {
     case 1:
         return sendNote(s, note) != Outcome::Refused;
     case 2:
         if (canSetProductionDate(s, note, i))
-            if (const auto d =
-                    askDate(con, 31, 38, productionDateDefault(note.items[std::size_t(i)], today),
-                            note.header.date))
+            if (const auto d = askDate(con, 31, 38, productionDateDefault(note.items[std::size_t(i)], today),
+                                       note.header.date))
                 setProductionDate(s, note, i, *d);
         return false;
     case 3:
@@ -272,23 +250,15 @@ bool runOption(console::Console& con, common::Session& s, Items& items, int entr
     case 9:
         if (canChangeItemFormula(s, note, i)) formulaField(con, s, items, i, row);
         return false;
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: {
+    case 10: case 11: case 12: case 13: case 14: case 15: {
         const Side side = entry <= 12 ? Side::Sales : Side::Production;
-        const Fulfil step = (entry - 10) % 3 == 0   ? Fulfil::Ask
+        const Fulfil step = (entry - 10) % 3 == 0 ? Fulfil::Ask
                             : (entry - 10) % 3 == 1 ? Fulfil::Confirm
                                                     : Fulfil::Withdraw;
         fulfilStep(s, note, i, side, step);
         return false;
     }
-    case 16:
-    case 17:
-    case 18:
-    case 19: {
+    case 16: case 17: case 18: case 19: {
         const Side side = renegotiationSide(s);
         const Renegotiation step = entry == 16   ? Renegotiation::Ask
                                    : entry == 17 ? Renegotiation::Withdraw
@@ -297,8 +267,7 @@ bool runOption(console::Console& con, common::Session& s, Items& items, int entr
         if (step != Renegotiation::Ask) {
             renegotiate(s, note, i, side, step);
         } else if (canRenegotiate(s, note, i, side, step)) {
-            if (const auto d = askDate(con, 32, 38,
-                                       renegotiationDateDefault(note.items[std::size_t(i)], today),
+            if (const auto d = askDate(con, 32, 38, renegotiationDateDefault(note.items[std::size_t(i)], today),
                                        note.header.date))
                 renegotiate(s, note, i, side, step, *d);
         }
@@ -310,8 +279,7 @@ bool runOption(console::Console& con, common::Session& s, Items& items, int entr
     case 21:
         assignmentList(con, s, note.items[std::size_t(i)]);
         return false;
-    case 22:
-    case 23: {
+    case 22: case 23: {
         if (!common::SISTEMA_PERMITE(s, perm::acc_ver_ordenes_produccion, QString(), false) &&
             !common::SISTEMA_PERMITE(s, perm::acc_ver_programas_produccion))
             return false;
@@ -322,8 +290,7 @@ bool runOption(console::Console& con, common::Session& s, Items& items, int entr
     case 24: {
         if (!common::SISTEMA_PERMITE(s, perm::acc_add_ordenes_produccion)) return false;
         const NoteItemRow& it = note.items[std::size_t(i)];
-        common::openScreen(con, s, entries::ORVAN_ORDENPRD, true, it.code, it.formula,
-                           it.pending());
+        common::openScreen(con, s, entries::ORVAN_ORDENPRD, true, it.code, it.formula, it.pending());
         return false;
     }
     default:
@@ -339,30 +306,18 @@ void DETALLE_ITEM(console::Console& con, const NoteItemRow& item) {
     con.clear(28, 6, 32, 93, panel);
     put(con, 28, 47, QStringLiteral("Detalle"), panel);
     if (item.salesRequest.isValid())
-        put(con, 28, 6,
-            QStringLiteral("Ventas solicita renegociar fecha de entrega => ") +
-                dateText(item.salesRequest),
-            value);
+        put(con, 28, 6, QStringLiteral("Ventas solicita renegociar fecha de entrega => ") +
+                             dateText(item.salesRequest), value);
     if (item.productionRequest.isValid())
-        put(con, 29, 6,
-            QStringLiteral("Producción solicita renegociar fecha de entrega => ") +
-                dateText(item.productionRequest),
-            value);
+        put(con, 29, 6, QStringLiteral("Producción solicita renegociar fecha de entrega => ") +
+                             dateText(item.productionRequest), value);
     if (item.suspended || !item.change) {
-        put(con, 30, 6, QStringLiteral("Fecha Solicitada por ventas  :") + dateText(item.salesDate),
-            panel);
-        put(con, 31, 6,
-            QStringLiteral("Fecha Comprometida Producción:") + dateText(item.productionDate),
-            panel);
-        put(con, 32, 6,
-            QStringLiteral("Fecha de Entrega Renegociada :") + dateText(item.renegotiatedDate),
-            panel);
-        put(con, 30, 50, QStringLiteral("Cantidad solicitada por ventas:") + amount(item.requested),
-            panel);
-        put(con, 31, 50, QStringLiteral("Cant. Entregada por producción:") + amount(item.delivered),
-            panel);
-        put(con, 32, 50, QStringLiteral("Saldo pendiente por producción:") + amount(item.pending()),
-            panel);
+        put(con, 30, 6, QStringLiteral("Fecha Solicitada por ventas  :") + dateText(item.salesDate), panel);
+        put(con, 31, 6, QStringLiteral("Fecha Comprometida Producción:") + dateText(item.productionDate), panel);
+        put(con, 32, 6, QStringLiteral("Fecha de Entrega Renegociada :") + dateText(item.renegotiatedDate), panel);
+        put(con, 30, 50, QStringLiteral("Cantidad solicitada por ventas:") + amount(item.requested), panel);
+        put(con, 31, 50, QStringLiteral("Cant. Entregada por producción:") + amount(item.delivered), panel);
+        put(con, 32, 50, QStringLiteral("Saldo pendiente por producción:") + amount(item.pending()), panel);
     }
     if (item.suspended) {
         const console::Attr red = attr("+w/r");
@@ -377,37 +332,24 @@ void DETALLE_ITEM(console::Console& con, const NoteItemRow& item) {
             return changed ? QStringLiteral("HA CAMBIADO") : QStringLiteral("sin cambios");
         };
         con.clear(28, 6, 32, 93, panel);
-        put(con, 28, 6,
-            QStringLiteral("CAMBIO ") +
-                (entered ? QStringLiteral("INGRESADO:") : QStringLiteral("SOLICITADO:")),
-            value);
-        put(con, 29, 6,
-            QStringLiteral("Cambiar producto por: ") + c.product + u' ' +
-                c.productName.left(38).leftJustified(38) + u' ' + flag(c.product != item.code),
-            panel);
-        put(con, 30, 6,
-            QStringLiteral("Cambiar formula  por: ") + c.formula.leftJustified(3) + u' ' +
-                c.formulaName.left(38).leftJustified(38) + u' ' + flag(c.formula != item.formula),
-            panel);
-        put(con, 31, 6,
-            QStringLiteral("Cambiar cantidad por: ") + amount(c.quantity) + u' ' +
-                flag(c.quantity != item.requested) +
-                (c.quantity == 0 ? QStringLiteral(" (Se desea anular este pedido)") : QString()),
-            panel);
-        put(con, 32, 6,
-            QStringLiteral("=> ") +
-                (entered ? QStringLiteral("Cambios aún no enviados a producción")
-                         : QStringLiteral("Cambios aún no confirmados por producción")),
-            value);
+        put(con, 28, 6, QStringLiteral("CAMBIO ") +
+                             (entered ? QStringLiteral("INGRESADO:") : QStringLiteral("SOLICITADO:")), value);
+        put(con, 29, 6, QStringLiteral("Cambiar producto por: ") + c.product + u' ' +
+                             c.productName.left(38).leftJustified(38) + u' ' + flag(c.product != item.code), panel);
+        put(con, 30, 6, QStringLiteral("Cambiar formula  por: ") + c.formula.leftJustified(3) + u' ' +
+                             c.formulaName.left(38).leftJustified(38) + u' ' + flag(c.formula != item.formula), panel);
+        put(con, 31, 6, QStringLiteral("Cambiar cantidad por: ") + amount(c.quantity) + u' ' +
+                             flag(c.quantity != item.requested) +
+                             (c.quantity == 0 ? QStringLiteral(" (Se desea anular este pedido)") : QString()), panel);
+        put(con, 32, 6, QStringLiteral("=> ") +
+                             (entered ? QStringLiteral("Cambios aún no enviados a producción")
+                                      : QStringLiteral("Cambios aún no confirmados por producción")), value);
         return;
     }
     QString notice;
-    if (item.state == QLatin1String("1"))
-        notice = QStringLiteral("- Ventas solicita a producción dar por cumplida esta orden -");
-    else if (item.state == QLatin1String("2"))
-        notice = QStringLiteral("- Producción solicita a ventas dar por cumplida esta orden -");
-    else if (item.state == QLatin1String("3"))
-        notice = QStringLiteral("- Pedido forzado a dar por cumplido -");
+    if (item.state == QLatin1String("1")) notice = QStringLiteral("- Ventas solicita a producción dar por cumplida esta orden -");
+    else if (item.state == QLatin1String("2")) notice = QStringLiteral("- Producción solicita a ventas dar por cumplida esta orden -");
+    else if (item.state == QLatin1String("3")) notice = QStringLiteral("- Pedido forzado a dar por cumplido -");
     if (notice.isEmpty()) return;
     con.clear(28, 6, 32, 93, panel);
     if (item.state != QLatin1String("3")) put(con, 29, 45, QStringLiteral("ATENCION"), value);
@@ -428,20 +370,18 @@ bool EDIT_ITEM(console::Console& con, common::Session& s, OpenNote& note, int in
     put(con, 14, 30, isNew ? QStringLiteral("<Nuevo>") : QStringLiteral("<Edición>"));
     bool withFormula = in.withFormula;
     Form f(con);
-    f.text(QStringLiteral("PROD"), 15, 30, QStringLiteral("Producto :"),
-           in.product.leftJustified(9), QStringLiteral("@!"))
+    f.text(QStringLiteral("PROD"), 15, 30, QStringLiteral("Producto :"), in.product.leftJustified(9),
+           QStringLiteral("@!"))
         .check([&](Form& form) {
             const QString code = form.text(QStringLiteral("PROD")).trimmed();
-            if (code.isEmpty() || !common::EXISTE_PRODUCTO(s, code, false, true).found())
-                return false;
+            if (code.isEmpty() || !common::EXISTE_PRODUCTO(s, code, false, true).found()) return false;
             put(con, 15, 50, common::NOMBRE_PRODUCTO(s, code).left(48).leftJustified(48));
             return true;
         });
-    f.text(QStringLiteral("FORM"), 16, 30, QStringLiteral("Fórmula  :"),
-           in.formula.leftJustified(3), QStringLiteral("@!"))
+    f.text(QStringLiteral("FORM"), 16, 30, QStringLiteral("Fórmula  :"), in.formula.leftJustified(3),
+           QStringLiteral("@!"))
         .onEnter([&](Form& form) {
-            withFormula =
-                console::CONFIRMA(con, QStringLiteral("Desea asignar una fórmula en particular"));
+            withFormula = console::CONFIRMA(con, QStringLiteral("Desea asignar una fórmula en particular"));
             if (!withFormula) form.field(QStringLiteral("FORM")).setText(QStringLiteral("   "));
             return withFormula;
         })
@@ -469,9 +409,8 @@ bool EDIT_ITEM(console::Console& con, common::Session& s, OpenNote& note, int in
         .afterCheck([&](Form&) { stock::RECUPERAPANTALLASTOCK(con); })
         .check([](Form& form) { return form.number(QStringLiteral("CANT")) != 0; });
     auto input = [&](Form& form) {
-        return ItemInput{form.text(QStringLiteral("PROD")).trimmed(),
-                         form.text(QStringLiteral("FORM")).trimmed(), withFormula,
-                         form.number(QStringLiteral("CANT")), form.date(QStringLiteral("FECHA"))};
+        return ItemInput{form.text(QStringLiteral("PROD")).trimmed(), form.text(QStringLiteral("FORM")).trimmed(),
+                         withFormula, form.number(QStringLiteral("CANT")), form.date(QStringLiteral("FECHA"))};
     };
     f.date(QStringLiteral("FECHA"), 18, 30, QStringLiteral("Fecha solicitada :"), in.salesDate)
         .check([&](Form& form) { return itemInputValid(s, note, input(form), row); });
@@ -493,11 +432,9 @@ void BROWS_ITEM(console::Console& con, common::Session& s, int number, bool edit
     con.clear(3, 0, con.rows() - 1, con.cols() - 1);
     console::Browse browse(con, items.table, 9, 6, 26, 93);
     browse
-        .column(QStringLiteral("Código    Frm Descripción                                          "
-                               " Cantidad    F.Ventas"),
+        .column(QStringLiteral("Código    Frm Descripción                                           Cantidad    F.Ventas"),
                 [&items](const core::WorkTable::Record& r) -> QString {
-                    const NoteItemRow& i =
-                        items.note.items[static_cast<std::size_t>(r.number(kIndex))];
+                    const NoteItemRow& i = items.note.items[static_cast<std::size_t>(r.number(kIndex))];
                     return i.code.leftJustified(9) + u' ' + i.formula.leftJustified(3) + u' ' +
                            i.description.left(50).leftJustified(50) + u' ' + amount(i.requested) +
                            QStringLiteral("  ") + dateText(i.salesDate);
@@ -505,17 +442,14 @@ void BROWS_ITEM(console::Console& con, common::Session& s, int number, bool edit
         .colors(QStringLiteral("+g/n,+w/r"))
         .onSettle([&](console::Browse&) {
             const int i = items.index();
-            if (i >= 0)
-                DETALLE_ITEM(con, items.note.items[static_cast<std::size_t>(i)]);
-            else
-                con.clear(28, 6, 32, 93);
+            if (i >= 0) DETALLE_ITEM(con, items.note.items[static_cast<std::size_t>(i)]);
+            else con.clear(28, 6, 32, 93);
         });
     auto redraw = [&] {
         con.clear(3, 0, con.rows() - 1, con.cols() - 1);
         put(con, 4, 6, QStringLiteral("Nota de pedido Nº:"));
         put(con, 4, 26, QString::number(number));
-        console::MSG(con, QStringLiteral("[↑][↓]  [ENTER] Editar    [INS] Agregar   [DEL] Eliminar "
-                                         "  [F2] Historial   [Espacio] Opciones"));
+        console::MSG(con, QStringLiteral("[↑][↓]  [ENTER] Editar    [INS] Agregar   [DEL] Eliminar   [F2] Historial   [Espacio] Opciones"));
         items.rebuild();
         browse.refreshAll();
     };
@@ -553,8 +487,7 @@ void BROWS_ITEM(console::Console& con, common::Session& s, int number, bool edit
             {
                 const console::ScopedScreen menu(con);
                 console::BOX(con, 1, 25, 34, 76, attr("+w/b"));
-                entry = console::LightBarMenu::column(2, 26, optionCaptions(),
-                                                      {1, 3, 7, 9, 12, 15, 19, 21}, 25, 76)
+                entry = console::LightBarMenu::column(2, 26, optionCaptions(), {1, 3, 7, 9, 12, 15, 19, 21}, 25, 76)
                             .run(con);
             }
             if (entry > 0 && runOption(con, s, items, entry, browse.currentScreenRow())) return;
@@ -575,13 +508,10 @@ void VERINSUMOS(console::Console& con, common::Session& s, const QString& produc
     con.clear(3, 0, con.rows() - 1, con.cols() - 1);
     put(con, 4, 2, QStringLiteral("Producto: ") + common::NOMBRE_PRODUCTO(s, product));
     put(con, 5, 2, QStringLiteral("Fórmula : ") + common::NOMBRE_FORMULA(s, product, formula));
-    put(con, 6, 2,
-        QStringLiteral("Cantidad: ") +
-            core::Picture::parse(QStringLiteral("@E 999,999,999.99")).formatNumber(quantity) +
-            u' ' + common::UNIDAD_MEDIDA(s, QStringLiteral("P"), product, formula));
-    put(con, 8, 2,
-        QStringLiteral("T Código    Frm Descripción                                            Uni "
-                       "      Consumo"));
+    put(con, 6, 2, QStringLiteral("Cantidad: ") +
+                        core::Picture::parse(QStringLiteral("@E 999,999,999.99")).formatNumber(quantity) +
+                        u' ' + common::UNIDAD_MEDIDA(s, QStringLiteral("P"), product, formula));
+    put(con, 8, 2, QStringLiteral("T Código    Frm Descripción                                            Uni       Consumo"));
     console::MSG(con, QStringLiteral("[↑][↓]    [Enter] Stock     [Escape] Salir"));
     QStringList texts;
     for (const RequirementLine& l : *lines)

@@ -152,8 +152,8 @@ bool sharesComplete(const std::vector<double>& shares) {
 std::optional<std::vector<Specification>> readSpecifications(common::Session& s,
                                                              const QString& activity) {
     Sql q("select left(codi_unid,3), desc_unid, prec_unid from ");
-    q << common::origin(s, QStringLiteral("unidmed")) << " where codi_prod=" << sql::text(activity)
-      << " and length(trim(substring(codi_unid,1,3)))>0 "
+    q << common::origin(s, QStringLiteral("unidmed")) << " where codi_prod="
+      << sql::text(activity) << " and length(trim(substring(codi_unid,1,3)))>0 "
       << "and substring(codi_unid,4,3)=space(3) order by desc_unid";
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {

@@ -109,8 +109,7 @@ bool saveProcedure(common::Session& s, const QString& code, const QString& formu
                    const QString& text) {
     Sql up("update ");
     up << common::origin(s, QStringLiteral("prodvtas")) << " set observ_produc=" << sql::text(text)
-       << " where codi_prod=" << sql::text(code.trimmed())
-       << " and codi_form=" << sql::text(formula);
+       << " where codi_prod=" << sql::text(code.trimmed()) << " and codi_form=" << sql::text(formula);
     sql::Result r = s.db().run(up);
     if (r.errorFlag()) {
         s.ui().msgBox(QStringLiteral("Error:") + r.errorText());

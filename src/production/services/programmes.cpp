@@ -43,7 +43,8 @@ void findCycles(const products::FormulaTree& tree, const QString& key, QStringLi
     if (done.contains(key)) return;
     path << key;
     for (const products::TreeItem& i : tree.items(key))
-        if (i.type.trimmed() == QLatin1String("P")) findCycles(tree, i.key(), path, done, cycles);
+        if (i.type.trimmed() == QLatin1String("P"))
+            findCycles(tree, i.key(), path, done, cycles);
     path.removeLast();
     done.insert(key);
 }
@@ -61,10 +62,8 @@ QString programmeStateName(const QString& state) {
 std::optional<std::vector<Programme>> loadProgrammes(common::Session& s, const ProgrammeQuery& q) {
     Sql sql("select n_programa, c_descrip, f_emision, f_inicio, f_final, usuario, c_estado from ");
     sql << "programa_cab ";
-    if (q.pendingOnly)
-        sql << "where c_estado='1' ";
-    else if (q.atMost > 0)
-        sql << "where n_programa <= " << q.atMost << " ";
+    if (q.pendingOnly) sql << "where c_estado='1' ";
+    else if (q.atMost > 0) sql << "where n_programa <= " << q.atMost << " ";
     sql << "order by n_programa desc";
     if (q.limit > 0) sql << " limit " << q.limit;
     sql::Result r = s.db().run(sql);
@@ -90,17 +89,13 @@ QString headerProblem(const ProgrammeHeader& h) {
 
 int saveProgramme(common::Session& s, int number, const ProgrammeHeader& h) {
     Sql q;
-    if (number == 0)
-        q << "insert into ";
-    else
-        q << "update ";
-    q << "programa_cab set f_inicio=" << sql::date(h.start) << ", f_final=" << sql::date(h.end)
-      << ", c_descrip=" << sql::text(h.description.trimmed())
+    if (number == 0) q << "insert into ";
+    else q << "update ";
+    q << "programa_cab set f_inicio=" << sql::date(h.start)
+      << ", f_final=" << sql::date(h.end) << ", c_descrip=" << sql::text(h.description.trimmed())
       << ", usuario=" << sql::text(s.user.codUsuario);
-    if (number == 0)
-        q << ", c_estado='1', f_emision=curdate()";
-    else
-        q << " where n_programa=" << number;
+    if (number == 0) q << ", c_estado='1', f_emision=curdate()";
+    else q << " where n_programa=" << number;
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
         s.ui().alert(QStringLiteral("Error:;") + r.errorText());
@@ -112,7 +107,8 @@ int saveProgramme(common::Session& s, int number, const ProgrammeHeader& h) {
 std::optional<std::vector<ProgrammeItem>> loadProgrammeItems(common::Session& s, int programme) {
     Sql q("select i.id_fila, i.n_programa, i.codi_prod, i.codi_form, p.desc_prod, p.unid_med, "
           "i.cantidad, i.producido, i.n_pedido, i.l_marca from ");
-    q << "programa_itm i left join " << common::origin(s, QStringLiteral("prodvtas"))
+    q << "programa_itm i left join "
+      << common::origin(s, QStringLiteral("prodvtas"))
       << " p on i.codi_prod=p.codi_prod and i.codi_form=p.codi_form where i.n_programa="
       << programme << " order by i.id_fila";
     sql::Result r = s.db().run(q);
@@ -130,16 +126,17 @@ std::optional<std::vector<ProgrammeItem>> loadProgrammeItems(common::Session& s,
 }
 
 bool markProgrammeItem(common::Session& s, qint64 row, bool marked) {
-    sql::Result r = s.db().run(Sql("update ") << "programa_itm"
-                                              << " set l_marca=" << sql::boolean(marked)
-                                              << " where id_fila=" << row);
+    sql::Result r = s.db().run(Sql("update ")
+                               << "programa_itm"
+                               << " set l_marca=" << sql::boolean(marked) << " where id_fila=" << row);
     if (r.errorFlag()) s.ui().alert(QStringLiteral("Error:;") + r.errorText());
     return !r.errorFlag();
 }
 
 bool deleteProgrammeItem(common::Session& s, qint64 row) {
-    sql::Result r = s.db().run(Sql("delete from ") << "programa_itm"
-                                                   << " where id_fila=" << row);
+    sql::Result r = s.db().run(Sql("delete from ")
+                               << "programa_itm"
+                               << " where id_fila=" << row);
     if (r.errorFlag()) s.ui().alert(QStringLiteral("Error:;") + r.errorText());
     return !r.errorFlag();
 }
@@ -150,10 +147,9 @@ bool saveProgrammeItem(common::Session& s, int programme, qint64 row, const Item
     // The product's formulas and the items of the programme with the same key, in one statement.
     Sql check("select (select count(*) from ");
     check << common::origin(s, QStringLiteral("prodvtas")) << " where codi_prod=" << sql::text(code)
-          << "), (select ifnull(max(l_activo),-1) from "
-          << common::origin(s, QStringLiteral("prodvtas")) << " where codi_prod=" << sql::text(code)
-          << " and codi_form=" << sql::text(formula) << "), (select count(*) from "
-          << "programa_itm"
+          << "), (select ifnull(max(l_activo),-1) from " << common::origin(s, QStringLiteral("prodvtas"))
+          << " where codi_prod=" << sql::text(code) << " and codi_form=" << sql::text(formula)
+          << "), (select count(*) from " << "programa_itm"
           << " where n_programa=" << programme << " and codi_prod=" << sql::text(code)
           << " and codi_form=" << sql::text(formula) << " and id_fila<>" << row << ")";
     sql::Result r = s.db().run(check);
@@ -162,16 +158,11 @@ bool saveProgrammeItem(common::Session& s, int programme, qint64 row, const Item
         return false;
     }
     QString problem;
-    if (code.isEmpty() || r.value(1).toInt() == 0)
-        problem = QStringLiteral("Producto no existe");
-    else if (r.value(2).toInt() < 0)
-        problem = QStringLiteral("Fórmula no existe");
-    else if (r.value(2).toInt() == 0)
-        problem = QStringLiteral("Producto inactivo");
-    else if (r.value(3).toInt() > 0)
-        problem = QStringLiteral("Item repetido - Verifique");
-    else if (e.quantity == 0)
-        problem = QStringLiteral("Cantidad no puede ser cero");
+    if (code.isEmpty() || r.value(1).toInt() == 0) problem = QStringLiteral("Producto no existe");
+    else if (r.value(2).toInt() < 0) problem = QStringLiteral("Fórmula no existe");
+    else if (r.value(2).toInt() == 0) problem = QStringLiteral("Producto inactivo");
+    else if (r.value(3).toInt() > 0) problem = QStringLiteral("Item repetido - Verifique");
+    else if (e.quantity == 0) problem = QStringLiteral("Cantidad no puede ser cero");
     else if (e.produced < 0 || e.produced > e.quantity)
         problem = QStringLiteral("Producido debe estar entre 0 y la cantidad");
     if (!problem.isEmpty()) {
@@ -179,16 +170,13 @@ bool saveProgrammeItem(common::Session& s, int programme, qint64 row, const Item
         return false;
     }
     Sql q;
-    if (row == 0)
-        q << "insert into ";
-    else
-        q << "update ";
-    q << "programa_itm set codi_prod=" << sql::text(code) << ", codi_form=" << sql::text(formula)
-      << ", cantidad=" << e.quantity << ", producido=" << e.produced;
-    if (row == 0)
-        q << ", n_programa=" << programme << ", l_marca=0";
-    else
-        q << " where id_fila=" << row;
+    if (row == 0) q << "insert into ";
+    else q << "update ";
+    q << "programa_itm set codi_prod=" << sql::text(code)
+      << ", codi_form=" << sql::text(formula) << ", cantidad=" << e.quantity
+      << ", producido=" << e.produced;
+    if (row == 0) q << ", n_programa=" << programme << ", l_marca=0";
+    else q << " where id_fila=" << row;
     sql::Result w = s.db().run(q);
     if (w.errorFlag()) {
         s.ui().alert(QStringLiteral("Error:;") + w.errorText());
@@ -202,7 +190,8 @@ std::optional<std::vector<PendingItem>> loadPendingItems(common::Session& s) {
     Sql q("select i.n_registro, i.n_pedido, i.codi_prod, i.codi_form, "
           "i.solicitado-i.ent_produc, i.n_programa, i.f_ventas, ");
     q << "cast(" << due << " as date), p.desc_prod, p.unid_med from "
-      << "pedidoi i left join " << common::origin(s, QStringLiteral("prodvtas"))
+      << "pedidoi i left join "
+      << common::origin(s, QStringLiteral("prodvtas"))
       << " p on i.codi_prod=p.codi_prod and i.codi_form=p.codi_form inner join "
       << "pedidoc"
       << " c on i.n_pedido=c.n_pedido where i.suspendido=0 and i.ent_produc<i.solicitado"
@@ -233,14 +222,10 @@ std::optional<std::vector<PendingItem>> loadPendingItems(common::Session& s) {
 
 PendingOrder nextPendingOrder(PendingOrder o) {
     switch (o) {
-    case PendingOrder::Description:
-        return PendingOrder::DueDate;
-    case PendingOrder::DueDate:
-        return PendingOrder::Programme;
-    case PendingOrder::Programme:
-        return PendingOrder::Marked;
-    case PendingOrder::Marked:
-        return PendingOrder::Description;
+    case PendingOrder::Description: return PendingOrder::DueDate;
+    case PendingOrder::DueDate: return PendingOrder::Programme;
+    case PendingOrder::Programme: return PendingOrder::Marked;
+    case PendingOrder::Marked: return PendingOrder::Description;
     }
     return PendingOrder::Description;
 }
@@ -248,8 +233,7 @@ PendingOrder nextPendingOrder(PendingOrder o) {
 std::vector<int> pendingRows(const std::vector<PendingItem>& items, PendingOrder o) {
     std::vector<int> rows;
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
-        if (o != PendingOrder::Marked || items[static_cast<std::size_t>(i)].marked)
-            rows.push_back(i);
+        if (o != PendingOrder::Marked || items[static_cast<std::size_t>(i)].marked) rows.push_back(i);
     // A missing date (a zero date on the server) comes before every date.
     auto byDate = [](const QDate& a, const QDate& b) {
         if (a.isValid() != b.isValid()) return !a.isValid();
@@ -259,13 +243,10 @@ std::vector<int> pendingRows(const std::vector<PendingItem>& items, PendingOrder
         const PendingItem& x = items[static_cast<std::size_t>(a)];
         const PendingItem& y = items[static_cast<std::size_t>(b)];
         switch (o) {
-        case PendingOrder::Description:
-            return x.name.toUpper() < y.name.toUpper();
-        case PendingOrder::Programme:
-            return x.programme > y.programme;
+        case PendingOrder::Description: return x.name.toUpper() < y.name.toUpper();
+        case PendingOrder::Programme: return x.programme > y.programme;
         case PendingOrder::DueDate:
-        case PendingOrder::Marked:
-            return byDate(x.due, y.due);
+        case PendingOrder::Marked: return byDate(x.due, y.due);
         }
         return false;
     });
@@ -313,13 +294,12 @@ std::optional<NewProgramme> createProgramme(common::Session& s, const ProgrammeH
         if (marked.empty()) return true;
         Sql rows("insert into ");
         rows << "programa_itm"
-             << " (n_programa, codi_prod, codi_form, cantidad, producido, n_pedido, l_marca) "
-                "values ";
+             << " (n_programa, codi_prod, codi_form, cantidad, producido, n_pedido, l_marca) values ";
         for (std::size_t i = 0; i < marked.size(); ++i) {
             const PendingItem& p = marked[i];
             if (i) rows << ",";
-            rows << "(" << number << "," << sql::text(p.code) << "," << sql::text(p.formula) << ","
-                 << p.pending << ",0," << p.note << ",0)";
+            rows << "(" << number << "," << sql::text(p.code) << ","
+                 << sql::text(p.formula) << "," << p.pending << ",0," << p.note << ",0)";
         }
         if (s.db().run(rows).errorFlag()) return false;
         sql::Result u = s.db().run(Sql("update ") << "pedidoi"
@@ -382,8 +362,8 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
                                 : basis == QuantityBasis::Produced
                                     ? double(it->produced)
                                     : double(it->quantity - it->produced);
-        const products::Explosion e =
-            products::explode(tree, products::formulaKey(it->code, it->formula), quantity, false);
+        const products::Explosion e = products::explode(
+            tree, products::formulaKey(it->code, it->formula), quantity, false);
         for (const products::Requirement& req : e.inputs) {
             const bool activity = isActivityCode(req.code);
             if ((kind == ElementKind::InputsOnly && activity) ||

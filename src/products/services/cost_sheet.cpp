@@ -356,8 +356,8 @@ bool snapshotFormulas(common::Session& s, const QDate& date, const QString& time
 
 } // namespace
 
-bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year,
-               const CostSaveProgress& progress) {
+bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month,
+               int year, const CostSaveProgress& progress) {
     if (month < 1 || month > 12) return false;
     const QString period = periodCode(month, year);
     sql::Connection& db = s.db();

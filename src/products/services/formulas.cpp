@@ -6,8 +6,8 @@
 #include "products/formulas/cost_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
+#include <cmath>
 
 namespace products {
 
@@ -29,8 +29,8 @@ void alertFailure(common::Session& s) {
 }
 
 Sql productWhere(const QString& code, const QString& formula) {
-    return Sql(" where codi_prod=")
-           << sql::text(code.trimmed()) << " and codi_form=" << sql::text(formula);
+    return Sql(" where codi_prod=") << sql::text(code.trimmed())
+                                    << " and codi_form=" << sql::text(formula);
 }
 
 // A stored item, as the log keeps it.
@@ -76,15 +76,15 @@ Sql logInsert() {
 // Inserts the items of a list under a key (blank lines left out); true when there was none.
 bool insertItems(common::Session& s, const QString& key, const std::vector<FormulaItem>& items) {
     Sql q("insert into ");
-    q << table(s, "formulas")
-      << " (prd_sale, prd_buy, tipo_prd, codi_form, orden, consumo) values ";
+    q << table(s, "formulas") << " (prd_sale, prd_buy, tipo_prd, codi_form, orden, consumo) values ";
     bool any = false;
     for (const FormulaItem& item : items) {
         if (item.isBlank()) continue;
         const Stored v = stored(item);
         if (any) q << ",";
-        q << "(" << sql::text(key) << "," << sql::text(v.code) << "," << sql::text(v.type) << ","
-          << sql::text(v.formula) << "," << item.order << "," << v.consumption << ")";
+        q << "(" << sql::text(key) << "," << sql::text(v.code) << ","
+          << sql::text(v.type) << "," << sql::text(v.formula) << "," << item.order << ","
+          << v.consumption << ")";
         any = true;
     }
     return !any || !s.db().run(q).errorFlag();
@@ -205,9 +205,8 @@ std::optional<FormulaItem> completeItem(common::Session& s, FormulaItem item,
                                         const CurrencyArray& rates) {
     item.code = item.code.trimmed();
     if (item.type == QLatin1String("P")) {
-        sql::Result r =
-            s.db().run(Sql("select desc_prod, unid_med, l_activo from ")
-                       << table(s, "prodvtas") << productWhere(item.code, item.formula));
+        sql::Result r = s.db().run(Sql("select desc_prod, unid_med, l_activo from ")
+                                   << table(s, "prodvtas") << productWhere(item.code, item.formula));
         if (r.errorFlag()) {
             alertFailure(s);
             return std::nullopt;
@@ -223,9 +222,9 @@ std::optional<FormulaItem> completeItem(common::Session& s, FormulaItem item,
         return item;
     }
     item.formula.clear();
-    sql::Result r =
-        s.db().run(Sql("select desc_prod, unid_med, l_activo, prec_comp, moneda from ")
-                   << table(s, "prodcmp") << " where codi_prod=" << sql::text(item.code));
+    sql::Result r = s.db().run(Sql("select desc_prod, unid_med, l_activo, prec_comp, moneda from ")
+                               << table(s, "prodcmp")
+                               << " where codi_prod=" << sql::text(item.code));
     if (r.errorFlag()) {
         alertFailure(s);
         return std::nullopt;
@@ -249,8 +248,7 @@ std::optional<bool> treeContains(common::Session& s, const QString& key, const Q
     return false;
 }
 
-FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet,
-                         const CurrencyArray& rates) {
+FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet, const CurrencyArray& rates) {
     if (!sheet.changed) {
         s.ui().msgBox(kNoChanges);
         return FormulaWrite::NoChanges;
@@ -298,16 +296,15 @@ FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet,
             if (item.record == 0) {
                 logRow(log, first, s, key, "I", {}, stored(item));
             } else if (const auto it = now.constFind(item.record); it != now.constEnd()) {
-                if (!sameItem(*it, stored(item)))
-                    logRow(log, first, s, key, "U", *it, stored(item));
+                if (!sameItem(*it, stored(item))) logRow(log, first, s, key, "U", *it, stored(item));
             }
         }
         for (const FormulaItem& item : sheet.deleted)
             if (const auto it = now.constFind(item.record); it != now.constEnd())
                 logRow(log, first, s, key, "D", *it, {});
         if (!first && db.run(log).errorFlag()) return false;
-        if (db.run(Sql("delete from ")
-                   << table(s, "formulas") << " where prd_sale=" << sql::text(key))
+        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
+                                       << sql::text(key))
                 .errorFlag())
             return false;
         if (!insertItems(s, key, sheet.items)) return false;
@@ -340,8 +337,8 @@ FormulaWrite writeVariant(common::Session& s, const QString& code, const QString
     bool missing = false;
     const bool done = sql::inTransaction(db, [&] {
         taken = missing = false;
-        if (db.run(Sql("delete from ")
-                   << table(s, "formulas") << " where prd_sale=" << sql::text(newKey))
+        if (db.run(Sql("delete from ") << table(s, "formulas") << " where prd_sale="
+                                       << sql::text(newKey))
                 .errorFlag())
             return false;
         if (!storeItems(newKey) || !logInsertions(s, newKey)) return false;
@@ -392,8 +389,8 @@ FormulaWrite saveAlternative(common::Session& s, const FormulaSheet& sheet,
 
 std::optional<double> productWeight(common::Session& s, const QString& code,
                                     const QString& formula) {
-    sql::Result r =
-        s.db().run(Sql("select peso from ") << table(s, "prodvtas") << productWhere(code, formula));
+    sql::Result r = s.db().run(Sql("select peso from ") << table(s, "prodvtas")
+                                                        << productWhere(code, formula));
     if (r.errorFlag()) {
         alertFailure(s);
         return std::nullopt;
@@ -455,9 +452,9 @@ FormulaWrite createDependantAlternative(common::Session& s, const Dependant& dep
 
 bool markStandard(common::Session& s, const QString& code, const QString& formula) {
     if (s.db()
-            .run(Sql("update ") << table(s, "prodvtas")
-                                << " set l_vigente=(codi_form=" << sql::text(formula)
-                                << ") where codi_prod=" << sql::text(code.trimmed()))
+            .run(Sql("update ") << table(s, "prodvtas") << " set l_vigente=(codi_form="
+                                << sql::text(formula) << ") where codi_prod="
+                                << sql::text(code.trimmed()))
             .errorFlag()) {
         s.db().errorText();
         s.ui().msgBox(QStringLiteral("ERROR: Sistema no puede registrar fórmula como estandard"));
@@ -468,8 +465,8 @@ bool markStandard(common::Session& s, const QString& code, const QString& formul
 }
 
 std::optional<bool> productActive(common::Session& s, const QString& code, const QString& formula) {
-    sql::Result r = s.db().run(Sql("select l_activo from ")
-                               << table(s, "prodvtas") << productWhere(code, formula));
+    sql::Result r = s.db().run(Sql("select l_activo from ") << table(s, "prodvtas")
+                                                            << productWhere(code, formula));
     if (r.errorFlag()) {
         s.ui().textViewer(QStringLiteral("ERROR: No se puede registrar en base de datos\n") +
                           s.db().errorText());
@@ -501,8 +498,8 @@ bool setProductActive(common::Session& s, const QString& code, const QString& fo
 
 std::optional<QString> readProcedure(common::Session& s, const QString& code,
                                      const QString& formula) {
-    sql::Result r = s.db().run(Sql("select observ_produc from ")
-                               << table(s, "prodvtas") << productWhere(code, formula));
+    sql::Result r = s.db().run(Sql("select observ_produc from ") << table(s, "prodvtas")
+                                                                 << productWhere(code, formula));
     if (r.errorFlag()) {
         s.db().errorText();
         s.ui().msgBox(
@@ -539,9 +536,9 @@ bool writeProductCost(common::Session& s, const QString& code, const QString& fo
 }
 
 std::optional<InputFolio> inputFolio(common::Session& s, const QString& code) {
-    sql::Result r =
-        s.db().run(Sql("select num_folio, mes_iva from ")
-                   << table(s, "prodcmp") << " where codi_prod=" << sql::text(code.trimmed()));
+    sql::Result r = s.db().run(Sql("select num_folio, mes_iva from ")
+                               << table(s, "prodcmp") << " where codi_prod="
+                               << sql::text(code.trimmed()));
     if (r.errorFlag()) {
         alertFailure(s);
         return std::nullopt;
@@ -586,8 +583,7 @@ bool saveServiceLine(common::Session& s, const QString& service, ServiceLine& li
     if (!product) line.formula.clear();
     Sql exists("select ");
     if (product)
-        exists << "desc_prod from " << table(s, "prodvtas")
-               << productWhere(line.code, line.formula);
+        exists << "desc_prod from " << table(s, "prodvtas") << productWhere(line.code, line.formula);
     else
         exists << "desc_prod from " << table(s, "prodcmp")
                << " where codi_prod=" << sql::text(line.code);
@@ -617,9 +613,7 @@ bool saveServiceLine(common::Session& s, const QString& service, ServiceLine& li
 }
 
 bool deleteServiceLine(common::Session& s, qint64 record) {
-    if (s.db()
-            .run(Sql("delete from formula_servicios where num_registro=") << record)
-            .errorFlag()) {
+    if (s.db().run(Sql("delete from formula_servicios where num_registro=") << record).errorFlag()) {
         alertFailure(s);
         return false;
     }

@@ -97,7 +97,8 @@ public:
                    WorkTable::Field::character(kDescription, 50),
                    WorkTable::Field::character(kUnit, 3), WorkTable::Field::numeric(kSystem, 12, 2),
                    WorkTable::Field::numeric(kCounted, 12, 2),
-                   WorkTable::Field::numeric(kCost, 12, 2), WorkTable::Field::numeric(kAccount, 3),
+                   WorkTable::Field::numeric(kCost, 12, 2),
+                   WorkTable::Field::numeric(kAccount, 3),
                    WorkTable::Field::numeric(kWeight, 10, 2)}),
           m_list(con, m_table, 5, 1, 31, 98) {
         m_orders[1] = m_table.addOrder({m_table.fieldsKey({kCode, kFormula})});
@@ -120,10 +121,9 @@ public:
         m_mode = mode;
         const console::ScopedScreen box(m_con, 17, 17, 19, 84);
         console::BOX(m_con, 17, 17, 19, 84, attr("r/r"));
-        m_con.write(
-            18, 19,
-            QStringLiteral("Recuperando detalle de toma de inventario desde el servidor..."),
-            attr("+w/r"));
+        m_con.write(18, 19,
+                    QStringLiteral("Recuperando detalle de toma de inventario desde el servidor..."),
+                    attr("+w/r"));
         InventoryItems items = loadInventoryItems(m_s, m_h, mode);
         if (!items.ok) return false;
         m_seeSystem = items.seeSystem;
@@ -247,8 +247,8 @@ private:
         console::DISPLINEA(m_con, 32, 0, 99);
         console::DISPLINEA(m_con, 34, 0, 99);
         static const int markers[] = {0, 3, 20, 66, 79, 92, 20};
-        m_con.write(4, markers[m_order], QString(2, QChar(console::glyph::ArrowDown)),
-                    attr("+gr/b"));
+        m_con.write(4, markers[m_order],
+                    QString(2, QChar(console::glyph::ArrowDown)), attr("+gr/b"));
         m_con.write(5, 1,
                     (m_costView ? QStringLiteral("Código    Frm Descripción                      "
                                                  "         Uni Costo Unid Total Sistema  Total "
@@ -268,8 +268,7 @@ private:
     }
 
     void drawSearch() {
-        m_con.write(33, 1,
-                    QString(QStringLiteral("Buscar: ") + m_list.searchText().leftJustified(30)),
+        m_con.write(33, 1, QString(QStringLiteral("Buscar: ") + m_list.searchText().leftJustified(30)),
                     attr("w/b"));
         m_con.write(33, 50, QString(QStringLiteral("Filtro: ") + m_filter.leftJustified(30)),
                     attr("w/b"));
@@ -312,8 +311,7 @@ private:
     }
 
     void nextOrder() {
-        if (m_order == 6 && m_table.count() == 0)
-            m_table.redefineOrder(m_orders[6], wordFilter({}));
+        if (m_order == 6 && m_table.count() == 0) m_table.redefineOrder(m_orders[6], wordFilter({}));
         int next = 1;
         if ((m_costView && m_order >= 3 && m_order <= 5) || m_order == 1)
             next = 2;
@@ -534,13 +532,13 @@ private:
             active = itemsWithRecentMovements(m_s, m_h, &ok);
         }
         if (!ok) return;
-        m_table.redefineOrder(m_orders[6],
-                              {m_table.fieldsKey({kCode, kFormula}), false,
-                               [active = std::move(active)](const WorkTable::Record& r) {
-                                   return r.number(kCounted) != 0 || r.number(kSystem) != 0 ||
-                                          active.contains(r.text(kCode) + QLatin1Char('|') +
-                                                          r.text(kFormula));
-                               }});
+        m_table.redefineOrder(
+            m_orders[6],
+            {m_table.fieldsKey({kCode, kFormula}), false,
+             [active = std::move(active)](const WorkTable::Record& r) {
+                 return r.number(kCounted) != 0 || r.number(kSystem) != 0 ||
+                        active.contains(r.text(kCode) + QLatin1Char('|') + r.text(kFormula));
+             }});
         setOrder(6);
     }
 
@@ -614,7 +612,8 @@ public:
     ListScreen(console::Console& con, common::Session& s)
         : m_con(con), m_s(s),
           m_table({WorkTable::Field::numeric(kNumber, 8), WorkTable::Field::date(kDate),
-                   WorkTable::Field::character(kHour, 5), WorkTable::Field::numeric(kWarehouse, 4),
+                   WorkTable::Field::character(kHour, 5),
+                   WorkTable::Field::numeric(kWarehouse, 4),
                    WorkTable::Field::character(kWarehouseName, 30),
                    WorkTable::Field::character(kType, 1), WorkTable::Field::character(kUser, 15),
                    WorkTable::Field::character(kState, 1)}),
@@ -632,8 +631,9 @@ public:
                                QLatin1Char(' ') +
                                r.text(kWarehouseName).leftJustified(25, u' ', true) +
                                QStringLiteral("  ") +
-                               (r.text(kType) == QLatin1String("P") ? QStringLiteral("Productos")
-                                                                    : QStringLiteral("Insumos  ")) +
+                               (r.text(kType) == QLatin1String("P")
+                                    ? QStringLiteral("Productos")
+                                    : QStringLiteral("Insumos  ")) +
                                QStringLiteral("  ") + r.padded(kUser) + QStringLiteral("  ") +
                                inventoryStateName(r.text(kState));
                     })
@@ -765,8 +765,7 @@ QString writeInventorySheet(common::Session& s, const InventoryHeader& h,
     const QString path =
         QDir(s.tempFolder()).filePath(console::NOMARCH(s.clock(), QStringLiteral("XLS")));
     QStringList lines;
-    lines << s.user.empresa
-          << QStringLiteral("Inventario de sistema Nº ") + QString::number(h.number)
+    lines << s.user.empresa << QStringLiteral("Inventario de sistema Nº ") + QString::number(h.number)
           << QStringLiteral("Fecha y hora de sistema: ") + closingText(h) + QStringLiteral("  ") +
                  h.hour + QStringLiteral("Hs.")
           << QStringLiteral("Bodega: ") + h.warehouseName << QString();
@@ -774,8 +773,7 @@ QString writeInventorySheet(common::Session& s, const InventoryHeader& h,
                         QStringLiteral("Descripción")};
     if (h.products()) head << QStringLiteral("Cuenta") << QStringLiteral("Peso");
     head << QStringLiteral("Uni")
-         << (valued == Valued::System ? QStringLiteral("Stk Sistema")
-                                      : QStringLiteral("Stk Físico"))
+         << (valued == Valued::System ? QStringLiteral("Stk Sistema") : QStringLiteral("Stk Físico"))
          << QStringLiteral("Costo Unit.") << QStringLiteral("Total Costo");
     lines << head.join(QLatin1Char('\t'));
     const core::Picture& two = pic("@E 999999.99");
@@ -800,7 +798,8 @@ QString writeInventorySheet(common::Session& s, const InventoryHeader& h,
     last << total.formatNumber(sum, 0).trimmed();
     lines << last.join(QLatin1Char('\t'));
     QFile f(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !f.open(QIODevice::WriteOnly)) return {};
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !f.open(QIODevice::WriteOnly))
+        return {};
     f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
     return f.error() == QFileDevice::NoError ? path : QString();
 }

@@ -33,27 +33,17 @@ QLabel* valueLabel(const QString& name, QWidget* parent, int x, int y, int w) {
 // The assignment window: one row per candidate, the quantity to assign typed in "Asignar".
 class AssignDialog {
 public:
-    enum Column {
-        Note,
-        Sales,
-        Production,
-        Fixed,
-        Formula,
-        Requested,
-        Delivered,
-        Balance,
-        Assigned,
-        Id
-    };
+    enum Column { Note, Sales, Production, Fixed, Formula, Requested, Delivered, Balance, Assigned,
+                  Id };
 
-    AssignDialog(common::Session& s, const std::vector<QuickCandidate>& candidates, double quantity)
+    AssignDialog(common::Session& s, const std::vector<QuickCandidate>& candidates,
+                 double quantity)
         : m_s(s), m_candidates(candidates), m_quantity(quantity),
           m_w(QStringLiteral("frm_asignarTransferencia"), QStringLiteral("Asignar transferencia"),
               QSize(780, 500), true) {
         m_w.setFont(window::kitFont(window::Face::Arial, 9));
         m_grid = parts::grid(QStringLiteral("grd_pedidos"), &m_w, 10, 10, 760, 390);
-        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                QAbstractItemView::EditKeyPressed |
+        m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed);
         using Kind = window::GridColumn::Kind;
         auto number = [](const QString& heading, bool editable = false) {
@@ -84,8 +74,8 @@ public:
             balances += c.balance;
         }
         m_grid->setCellCheck([this](int row, int, const QVariant& value) {
-            if (assignmentFits(m_candidates, assigned(), static_cast<size_t>(row), value.toDouble(),
-                               m_quantity))
+            if (assignmentFits(m_candidates, assigned(), static_cast<size_t>(row),
+                               value.toDouble(), m_quantity))
                 return true;
             m_s.ui().stopBox(QString::fromLatin1(kAssignmentOutOfBounds));
             return false;
@@ -252,16 +242,17 @@ private:
 
 } // namespace
 
-std::vector<QuickAssignment>
-ASIGNARTRANFER(common::Session& s, const std::vector<QuickCandidate>& candidates, double quantity) {
+std::vector<QuickAssignment> ASIGNARTRANFER(common::Session& s,
+                                            const std::vector<QuickCandidate>& candidates,
+                                            double quantity) {
     AssignDialog d(s, candidates, quantity);
     return d.run();
 }
 
 std::optional<QuickTransfer> TRANSFERBOD(common::Session& s, const QDate& date, int origin,
-                                         int destination, const QString& type, const QString& code,
-                                         const QString& formula, double quantity,
-                                         const QString& description) {
+                                         int destination, const QString& type,
+                                         const QString& code, const QString& formula,
+                                         double quantity, const QString& description) {
     const std::optional<Item> item =
         type.trimmed().isEmpty() || code.trimmed().isEmpty()
             ? std::nullopt

@@ -50,8 +50,9 @@ InventoryHeader headerOf(const sql::Result& r) {
 // The state of an inventory read with a lock that holds until the unit of work ends; empty
 // when it does not exist or cannot be read.
 QString lockedState(common::Session& s, qint64 number) {
-    sql::Result r = s.db().run(Sql("select c_estado from invent_cab where n_inventario=")
-                               << number << " for update");
+    sql::Result r =
+        s.db().run(Sql("select c_estado from invent_cab where n_inventario=") << number
+                                                                              << " for update");
     if (r.errorFlag() || r.rowCount() == 0) return {};
     return r.value(1).trimmed();
 }
@@ -110,7 +111,8 @@ QString inventoryStateName(const QString& state) {
     return QStringLiteral("Desconocido");
 }
 
-std::vector<InventoryHeader> listInventories(common::Session& s, const QString& period, bool* ok) {
+std::vector<InventoryHeader> listInventories(common::Session& s, const QString& period,
+                                             bool* ok) {
     Sql q = headerSelect();
     const QString p = period.trimmed();
     if (!p.isEmpty()) q << "inner join invent_log l on l.n_inventario=c.n_inventario ";
@@ -124,8 +126,7 @@ std::vector<InventoryHeader> listInventories(common::Session& s, const QString& 
         s.ui().alert(QStringLiteral("Error:") + r.errorText());
         return out;
     }
-    for (; !r.end(); r.skip())
-        out.push_back(headerOf(r));
+    for (; !r.end(); r.skip()) out.push_back(headerOf(r));
     return out;
 }
 
@@ -162,8 +163,8 @@ qint64 createInventory(common::Session& s, const NewInventory& what) {
                  << ", b.codi_prod, b.codi_form, b.stock-coalesce(m.total,0), 0 "
                     "from stock_bodegas b left join (select codi_prod, codi_form, "
                     "sum(cantidad) as total from mov_stock where tipo_prd="
-                 << sql::text(type) << " and numero_bod=" << what.warehouse << " and fecha_doc>"
-                 << sql::date(*what.closing)
+                 << sql::text(type) << " and numero_bod=" << what.warehouse
+                 << " and fecha_doc>" << sql::date(*what.closing)
                  << " group by codi_prod, codi_form) m on m.codi_prod=b.codi_prod "
                     "and m.codi_form=b.codi_form where b.tipo_prd="
                  << sql::text(type) << " and b.numero_bod=" << what.warehouse
@@ -207,7 +208,8 @@ InventoryItems loadInventoryItems(common::Session& s, const InventoryHeader& hea
         q << "0, 0, p.codi_prod, '', p.desc_prod, p.unid_med, p.prec_comp from "
           << common::origin(s, QStringLiteral("prodcmp")) << " p";
         q << (header.pending() ? Sql(" left") : Sql(" inner"))
-          << " join invent_itm i on p.codi_prod=i.codi_prod and i.n_inventario=" << header.number;
+          << " join invent_itm i on p.codi_prod=i.codi_prod and i.n_inventario="
+          << header.number;
     }
     q << " where right(p.codi_prod,6)<>'000000' ";
     if (mode == ItemsMode::WithStock) q << "and (i.stock_fisico<>0 or i.stock_sistema<>0) ";
@@ -283,8 +285,7 @@ bool cancelInventory(common::Session& s, const InventoryHeader& header) {
     if (!mayManage(s, header)) return false;
     const qint64 number = header.number;
     return onPending(s, number, [&] {
-        if (s.db()
-                .run(Sql("update invent_cab set c_estado='3' where n_inventario=") << number)
+        if (s.db().run(Sql("update invent_cab set c_estado='3' where n_inventario=") << number)
                 .errorFlag())
             return false;
         return !s.db().run(Sql("delete from invent_itm where n_inventario=") << number).errorFlag();
@@ -295,14 +296,12 @@ bool copySystemToCounted(common::Session& s, const InventoryHeader& header) {
     if (!mayManage(s, header)) return false;
     const qint64 number = header.number;
     return onPending(s, number, [&] {
-        if (s.db()
-                .run(Sql("update invent_itm set stock_fisico=stock_sistema where n_inventario=")
-                     << number)
+        if (s.db().run(Sql("update invent_itm set stock_fisico=stock_sistema where n_inventario=")
+                       << number)
                 .errorFlag())
             return false;
-        return !s.db()
-                    .run(Sql("delete from invent_itm where n_inventario=")
-                         << number << " and stock_sistema=0")
+        return !s.db().run(Sql("delete from invent_itm where n_inventario=")
+                           << number << " and stock_sistema=0")
                     .errorFlag();
     });
 }
@@ -317,9 +316,8 @@ ProcessOutcome processInventory(common::Session& s, const InventoryHeader& heade
         out.movements = 0;
         // Taking the inventory first: a second processing waits here and then finds it done,
         // and a count arriving later finds it no longer pending.
-        if (s.db()
-                .run(Sql("update invent_cab set c_estado='2' where n_inventario=")
-                     << number << " and c_estado='1'")
+        if (s.db().run(Sql("update invent_cab set c_estado='2' where n_inventario=")
+                       << number << " and c_estado='1'")
                 .errorFlag())
             return false;
         if (s.db().affectedRows() != 1) {
@@ -445,7 +443,8 @@ int importCountedSheet(common::Session& s, const InventoryHeader& header, const 
     const QString text = QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter)
                              ? QString::fromLatin1(bytes)
                              : QString::fromUtf8(bytes);
-    if (!s.ui().confirm(QStringLiteral("Confirma actualizar inventario seleccionado ?"))) return -1;
+    if (!s.ui().confirm(QStringLiteral("Confirma actualizar inventario seleccionado ?")))
+        return -1;
     const CountedSheet sheet = parseCountedSheet(text);
     if (sheet.firstWrongWidth > 0)
         s.ui().msgBox(QStringLiteral("ADVERTENCIA: Existen registros con mas columnas de las que "
@@ -458,31 +457,29 @@ int importCountedSheet(common::Session& s, const InventoryHeader& header, const 
             r.closing == header.closing && !r.code.isEmpty())
             used.push_back(&r);
     int updated = 0;
-    const bool done =
-        used.empty() || onPending(s, header.number, [&] {
-            for (size_t from = 0; from < used.size(); from += kRecordsPerStatement) {
-                Sql q("insert into invent_itm (n_inventario, codi_prod, codi_form, stock_sistema, "
-                      "stock_fisico) values ");
-                const size_t to = std::min(used.size(), from + kRecordsPerStatement);
-                for (size_t i = from; i < to; ++i) {
-                    const CountedRecord& r = *used[i];
-                    const QString form = storedFormula(header, r.formula);
-                    if (i > from) q << ",";
-                    // An item not yet in the inventory takes the current balance as reference.
-                    q << "(" << header.number << "," << sql::text(r.code) << "," << sql::text(form)
-                      << ",coalesce((select sum(stock) from stock_bodegas where numero_bod="
-                      << header.warehouse << " and tipo_prd=" << sql::text(header.type)
-                      << " and codi_prod=" << sql::text(r.code)
-                      << " and codi_form=" << sql::text(form) << "),0)," << r.counted << ")";
-                }
-                q << " on duplicate key update stock_fisico=values(stock_fisico)";
-                if (s.db().run(q).errorFlag()) return false;
+    const bool done = used.empty() || onPending(s, header.number, [&] {
+        for (size_t from = 0; from < used.size(); from += kRecordsPerStatement) {
+            Sql q("insert into invent_itm (n_inventario, codi_prod, codi_form, stock_sistema, "
+                  "stock_fisico) values ");
+            const size_t to = std::min(used.size(), from + kRecordsPerStatement);
+            for (size_t i = from; i < to; ++i) {
+                const CountedRecord& r = *used[i];
+                const QString form = storedFormula(header, r.formula);
+                if (i > from) q << ",";
+                // An item not yet in the inventory takes the current balance as reference.
+                q << "(" << header.number << "," << sql::text(r.code) << "," << sql::text(form)
+                  << ",coalesce((select sum(stock) from stock_bodegas where numero_bod="
+                  << header.warehouse << " and tipo_prd=" << sql::text(header.type)
+                  << " and codi_prod=" << sql::text(r.code) << " and codi_form="
+                  << sql::text(form) << "),0)," << r.counted << ")";
             }
-            return !s.db()
-                        .run(Sql("delete from invent_itm where n_inventario=")
-                             << header.number << " and stock_sistema=0 and stock_fisico=0")
-                        .errorFlag();
-        });
+            q << " on duplicate key update stock_fisico=values(stock_fisico)";
+            if (s.db().run(q).errorFlag()) return false;
+        }
+        return !s.db().run(Sql("delete from invent_itm where n_inventario=")
+                           << header.number << " and stock_sistema=0 and stock_fisico=0")
+                    .errorFlag();
+    });
     if (!done) return -1;
     updated = static_cast<int>(used.size());
     s.ui().alert(QStringLiteral("Se han leido ") + QString::number(sheet.read) +

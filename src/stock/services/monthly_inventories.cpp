@@ -42,11 +42,11 @@ struct PeriodInventory {
 
 std::vector<PeriodInventory> periodInventories(common::Session& s, const QString& period,
                                                bool* ok) {
-    sql::Result r =
-        s.db().run(Sql("select c.n_inventario, c.tipo_prd, c.num_bodega, b.nombre_bod, c.c_estado "
-                       "from invent_cab c inner join bodegas b on b.numero_bod=c.num_bodega "
-                       "inner join invent_log l on l.n_inventario=c.n_inventario where l.periodo=")
-                   << sql::text(period) << " order by c.n_inventario");
+    sql::Result r = s.db().run(
+        Sql("select c.n_inventario, c.tipo_prd, c.num_bodega, b.nombre_bod, c.c_estado "
+            "from invent_cab c inner join bodegas b on b.numero_bod=c.num_bodega "
+            "inner join invent_log l on l.n_inventario=c.n_inventario where l.periodo=")
+        << sql::text(period) << " order by c.n_inventario");
     *ok = !r.errorFlag();
     std::vector<PeriodInventory> out;
     if (r.errorFlag()) {
@@ -120,18 +120,19 @@ QDate periodSheetDate(int month, int year) {
 QString periodFolder(common::Session& s, int month, int year, const QString& base) {
     QString root = base;
     if (root.isEmpty()) root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QDir(root).filePath(
-        QStringLiteral("inventarios/") +
-        common::safeFileName(s.user.empresa, QStringLiteral("empresa")) + QLatin1Char('/') +
-        common::safeFileName(core::CODMES(month) + QString::number(year)));
+    const QString path =
+        QDir(root).filePath(QStringLiteral("inventarios/") +
+                            common::safeFileName(s.user.empresa, QStringLiteral("empresa")) +
+                            QLatin1Char('/') +
+                            common::safeFileName(core::CODMES(month) + QString::number(year)));
     if (!QDir().mkpath(path)) return {};
     return path;
 }
 
 int PROCESAR(common::Session& s, int month, int year) {
     const QString period = periodCode(month, year);
-    sql::Result before =
-        s.db().run(Sql("select count(*) from invent_log where periodo=") << sql::text(period));
+    sql::Result before = s.db().run(Sql("select count(*) from invent_log where periodo=")
+                                    << sql::text(period));
     if (before.errorFlag()) {
         s.ui().alert(QStringLiteral("Error:") + before.errorText());
         return 0;
@@ -153,10 +154,10 @@ int PROCESAR(common::Session& s, int month, int year) {
         generated = 0;
         // The flagged warehouses stay locked until the period is written: a second generation
         // waits here and then finds the period taken.
-        sql::Result w =
-            s.db().run("select numero_bod, l_autoinventario_prd, l_autoinventario_ins from bodegas "
-                       "where l_activo and (l_autoinventario_prd or l_autoinventario_ins) "
-                       "order by numero_bod for update");
+        sql::Result w = s.db().run(
+            "select numero_bod, l_autoinventario_prd, l_autoinventario_ins from bodegas "
+            "where l_activo and (l_autoinventario_prd or l_autoinventario_ins) "
+            "order by numero_bod for update");
         if (w.errorFlag()) return false;
         if (w.rowCount() == 0) {
             none = true;
@@ -191,8 +192,8 @@ int PROCESAR(common::Session& s, int month, int year) {
         if (generated == 0) return true;
         if (s.db()
                 .run(Sql("insert into invent_log (periodo, n_inventario) select ")
-                     << sql::text(period)
-                     << ", n_inventario from invent_cab where n_inventario in (" << numbers << ")")
+                     << sql::text(period) << ", n_inventario from invent_cab where n_inventario in ("
+                     << numbers << ")")
                 .errorFlag())
             return false;
         if (s.db()
@@ -227,10 +228,10 @@ int writePeriodSheets(common::Session& s, int month, int year, SheetChoice choic
     const QDate sheetDate = periodSheetDate(month, year);
     const QString monthTag = core::CODMES(month) + QString::number(year);
     const products::CurrencyArray currencies = products::MONEDAS(s);
-    sql::Result pending =
-        s.db().run(Sql("SELECT COUNT(*) FROM invent_cab c INNER JOIN invent_log l "
-                       "ON l.n_inventario=c.n_inventario WHERE l.periodo=")
-                   << sql::text(period) << " AND c.c_estado='1'");
+    sql::Result pending = s.db().run(
+        Sql("SELECT COUNT(*) FROM invent_cab c INNER JOIN invent_log l "
+            "ON l.n_inventario=c.n_inventario WHERE l.periodo=")
+        << sql::text(period) << " AND c.c_estado='1'");
     if (pending.errorFlag()) {
         s.ui().alert(QStringLiteral("Error:") + pending.errorText());
         return 0;
@@ -254,9 +255,9 @@ int writePeriodSheets(common::Session& s, int month, int year, SheetChoice choic
     const bool individual = choice != SheetChoice::General;
     const bool general = choice != SheetChoice::Individual;
     const QStringList headers = {
-        QStringLiteral("CODIGO"), QStringLiteral("FORM"),        QStringLiteral("DESCRIPCION"),
-        QStringLiteral("UNID"),   QStringLiteral("STK_SISTEMA"), QStringLiteral("STK_FISICO"),
-        QStringLiteral("COSTO"),  QStringLiteral("MONEDA"),      QStringLiteral("TOTAL")};
+        QStringLiteral("CODIGO"),      QStringLiteral("FORM"),       QStringLiteral("DESCRIPCION"),
+        QStringLiteral("UNID"),        QStringLiteral("STK_SISTEMA"), QStringLiteral("STK_FISICO"),
+        QStringLiteral("COSTO"),       QStringLiteral("MONEDA"),     QStringLiteral("TOTAL")};
     std::vector<QVariantList> generalRows;
     QSet<qint64> unrated;
     int written = 0;
@@ -349,9 +350,10 @@ QString writePeriodReport(common::Session& s, int month, int year, const QString
     for (const PeriodInventory& inv : inventories) {
         auto grant = allowed.find(inv.warehouse);
         if (grant == allowed.end())
-            grant = allowed.insert(
-                inv.warehouse, common::SISTEMA_PERMITE_BOD(s, QLatin1String(kInventoryPermission),
-                                                           inv.warehouse, QString(), false));
+            grant = allowed.insert(inv.warehouse,
+                                   common::SISTEMA_PERMITE_BOD(
+                                       s, QLatin1String(kInventoryPermission), inv.warehouse,
+                                       QString(), false));
         if (!*grant) continue;
         for (const SheetRow& r : inventoryRows(s, inv, &ok))
             rows.push_back({sheetDate, s.user.codEmpresa, inv.warehouse, inv.warehouseName,

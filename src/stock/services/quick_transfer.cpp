@@ -31,7 +31,8 @@ bool run(common::Session& s, const Sql& q) {
 
 // Whether the destination serves order notes; false when it cannot be read.
 bool servesNotes(common::Session& s, int warehouse) {
-    sql::Result r = s.db().run(Sql("select l_pedidos from bodegas where numero_bod=") << warehouse);
+    sql::Result r =
+        s.db().run(Sql("select l_pedidos from bodegas where numero_bod=") << warehouse);
     return !r.errorFlag() && r.value(1).toBool();
 }
 
@@ -118,8 +119,9 @@ QString quickExcessText(const QuickTransferRequest& r, double assigned) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-std::optional<QuickTransferResult>
-GRABARTRANSFER(common::Session& s, const QuickTransferRequest& request, const AssignStep& assign) {
+std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
+                                                  const QuickTransferRequest& request,
+                                                  const AssignStep& assign) {
     const Item& item = request.item;
     if (!common::WIN_SISTEMA_PERMITE_BOD(s, QString::fromLatin1(kTransferPermission),
                                          request.origin)) {
@@ -182,8 +184,8 @@ GRABARTRANSFER(common::Session& s, const QuickTransferRequest& request, const As
         Sql head("insert into trfbodc set fecha=");
         head << sql::date(request.date) << ", bodega_ori=" << request.origin
              << ", bodega_des=" << request.destination
-             << ", usuario=" << sql::text(s.user.codUsuario)
-             << ", c_estado=" << sql::text(accepting ? QStringLiteral("4") : start.state);
+             << ", usuario=" << sql::text(s.user.codUsuario) << ", c_estado="
+             << sql::text(accepting ? QStringLiteral("4") : start.state);
         if (!accepting) head << ", " << logAssignment(s, start.log);
         if (!run(s, head)) return false;
         out.number = static_cast<int>(s.db().lastInsertId());
@@ -223,10 +225,10 @@ GRABARTRANSFER(common::Session& s, const QuickTransferRequest& request, const As
         options.senderName = QStringLiteral("Sistema ORVAN");
         options.progressWindow = true;
         options.reportFailure = true;
-        out.excessMailed = common::ENVIARMAIL(s, supervisor,
-                                              QStringLiteral("Excesos en transferencia Nº ") +
-                                                  QString::number(out.number),
-                                              quickExcessText(request, assigned), options);
+        out.excessMailed = common::ENVIARMAIL(
+            s, supervisor,
+            QStringLiteral("Excesos en transferencia Nº ") + QString::number(out.number),
+            quickExcessText(request, assigned), options);
     }
     return out;
 }

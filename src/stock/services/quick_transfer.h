@@ -85,8 +85,9 @@ struct QuickTransferResult {
 // balance, the assignments (delivered to their items and the notes' completion checked when
 // accepted) and the log entry. The excess notice goes after the commit to the supervisor's
 // address of the settings. None, after its message, when nothing was created.
-std::optional<QuickTransferResult>
-GRABARTRANSFER(common::Session& s, const QuickTransferRequest& request, const AssignStep& assign);
+std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
+                                                  const QuickTransferRequest& request,
+                                                  const AssignStep& assign);
 
 // The text of the excess notice.
 QString quickExcessText(const QuickTransferRequest& request, double assigned);

@@ -401,7 +401,8 @@ bool acceptInUnit(common::Session& s, const TransferHeader& h, const QString& lo
         return false;
     // The notes that received goods may now be complete.
     return production::completeNotes(
-               s, Sql("select n_pedido from pedidoa where c_estado='2' and n_transfer=") << number)
+               s, Sql("select n_pedido from pedidoa where c_estado='2' and n_transfer=")
+                      << number)
         .has_value();
 }
 

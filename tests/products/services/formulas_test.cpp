@@ -15,8 +15,8 @@ protected:
         DbTest::SetUp();
         session->user.codEmpresa = testsupport::scratchCompany().code;
         session->user.codUsuario = QStringLiteral("demo");
-        for (const char* t :
-             {"prodcmp", "prodvtas", "formulas", "formulas_log", "stock_bodegas", "familias"})
+        for (const char* t : {"prodcmp", "prodvtas", "formulas", "formulas_log", "stock_bodegas",
+                              "familias"})
             exec(Sql("delete from ") << sql::ident(QString::fromLatin1(t)));
         exec("insert into prodcmp (codi_prod, desc_prod, unid_med, prec_comp, moneda) values "
              "('100000001','Arcilla','KG','12,5',1),('100000002','Esmalte','KG','2',2),"
@@ -40,8 +40,7 @@ protected:
                      << sql::text(QString::fromLatin1(action)));
     }
     FormulaSheet load(const QString& code) {
-        std::optional<FormulaSheet> sheet =
-            loadFormula(*session, code, QStringLiteral("001"), rates);
+        std::optional<FormulaSheet> sheet = loadFormula(*session, code, QStringLiteral("001"), rates);
         EXPECT_TRUE(sheet.has_value());
         return sheet.value_or(FormulaSheet());
     }
@@ -73,12 +72,13 @@ TEST_F(Formulas, TheCostOfAKeyAddsItsInputsAndSubProductsReadingOneLevelAtATime)
         {"X00000001", "001", false, 0}, // no items
     };
     // The table names are resolved once per session: not counted below.
-    ASSERT_TRUE(
-        CALCULACOSTO(*session, QStringLiteral("P00000002"), QStringLiteral("001"), false, rates));
+    ASSERT_TRUE(CALCULACOSTO(*session, QStringLiteral("P00000002"), QStringLiteral("001"), false,
+                             rates));
     for (const Case& c : cases) {
         const quint64 before = db().statementCount();
-        const std::optional<double> cost = CALCULACOSTO(
-            *session, QString::fromLatin1(c.code), QString::fromLatin1(c.formula), c.strict, rates);
+        const std::optional<double> cost =
+            CALCULACOSTO(*session, QString::fromLatin1(c.code), QString::fromLatin1(c.formula),
+                         c.strict, rates);
         ASSERT_TRUE(cost.has_value()) << c.code;
         EXPECT_NEAR(*cost, c.cost, 1e-9) << c.code << " strict " << c.strict;
         // The product row, then one statement per level of formulas.
@@ -86,14 +86,14 @@ TEST_F(Formulas, TheCostOfAKeyAddsItsInputsAndSubProductsReadingOneLevelAtATime)
     }
     // A problem below: the sub-product's input has no rate.
     CurrencyArray localOnly{rates.front()};
-    EXPECT_NEAR(
-        CALCULACOSTO(*session, QStringLiteral("P00000001"), QStringLiteral("001"), false, localOnly)
-            .value(),
-        25 + 26.5, 1e-9);
-    EXPECT_EQ(
-        CALCULACOSTO(*session, QStringLiteral("P00000001"), QStringLiteral("001"), true, localOnly)
-            .value(),
-        0);
+    EXPECT_NEAR(CALCULACOSTO(*session, QStringLiteral("P00000001"), QStringLiteral("001"), false,
+                             localOnly)
+                    .value(),
+                25 + 26.5, 1e-9);
+    EXPECT_EQ(CALCULACOSTO(*session, QStringLiteral("P00000001"), QStringLiteral("001"), true,
+                           localOnly)
+                  .value(),
+              0);
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -158,9 +158,9 @@ TEST_F(Formulas, TheEditorShowsAProductItemAtItsCalculatedCost) {
 TEST_F(Formulas, WithoutChangesOrWithAZeroConsumptionNothingIsWritten) {
     FormulaSheet sheet = load(QStringLiteral("P00000001"));
     EXPECT_EQ(saveFormula(*session, sheet, rates), FormulaWrite::NoChanges);
-    EXPECT_EQ(
-        saveAlternative(*session, sheet, QStringLiteral("002"), 1, QStringLiteral("Otra"), rates),
-        FormulaWrite::NoChanges);
+    EXPECT_EQ(saveAlternative(*session, sheet, QStringLiteral("002"), 1, QStringLiteral("Otra"),
+                              rates),
+              FormulaWrite::NoChanges);
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
               QStringList(2, QStringLiteral("No se registran modificaciones")));
 
@@ -177,8 +177,8 @@ TEST_F(Formulas, WithoutChangesOrWithAZeroConsumptionNothingIsWritten) {
 TEST_F(Formulas, ASaveLogsWhatChangedAndWritesTheCost) {
     FormulaSheet sheet = load(QStringLiteral("P00000001"));
     sheet.changed = true;
-    sheet.items[0].consumption = 4;          // "U"
-    sheet.deleted.push_back(sheet.items[2]); // saved: "D"
+    sheet.items[0].consumption = 4;                  // "U"
+    sheet.deleted.push_back(sheet.items[2]);         // saved: "D"
     sheet.items.erase(sheet.items.begin() + 2);
     sheet.items.push_back(input("900000001", 2, 3)); // "I"
     // Added and deleted again before the save (no stored row): no log row.
@@ -195,9 +195,10 @@ TEST_F(Formulas, ASaveLogsWhatChangedAndWritesTheCost) {
     EXPECT_DOUBLE_EQ(u.value(2).toDouble(), 4);
     EXPECT_EQ(u.value(3).trimmed(), QStringLiteral("demo"));
     EXPECT_EQ(count("select count(*) from formulas where prd_sale='P00000001001'"), 3);
-    EXPECT_DOUBLE_EQ(
-        db().run("select costo_cst from prodvtas where codi_prod='P00000001'").value(1).toDouble(),
-        50 + 26.5 + 6);
+    EXPECT_DOUBLE_EQ(db().run("select costo_cst from prodvtas where codi_prod='P00000001'")
+                         .value(1)
+                         .toDouble(),
+                     50 + 26.5 + 6);
 
     // Every item deleted: no rows stored, a "D" row each.
     FormulaSheet again = load(QStringLiteral("P00000001"));
@@ -262,24 +263,24 @@ TEST_F(Formulas, AnAlternativeIsANewVariantWithItsItemsLogAndCost) {
     EXPECT_TRUE(finishedProductFamily(*session, QStringLiteral("P00000001")));
 
     // The code is taken now: nothing more is written.
-    EXPECT_EQ(
-        saveAlternative(*session, sheet, QStringLiteral("002"), 1, QStringLiteral("x"), rates),
-        FormulaWrite::Refused);
+    EXPECT_EQ(saveAlternative(*session, sheet, QStringLiteral("002"), 1, QStringLiteral("x"),
+                              rates),
+              FormulaWrite::Refused);
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")).last(), QStringLiteral("Código ya existe"));
     EXPECT_EQ(logRows("I"), 3);
     EXPECT_EQ(count("select count(*) from formulas where prd_sale='P00000001002'"), 3);
 }
 
 TEST_F(Formulas, ADependantAlternativeUsesTheParentsNewFormula) {
-    exec("insert into prodvtas (codi_prod, codi_form, desc_prod) values "
-         "('P00000002','002','Pasta')");
+    exec("insert into prodvtas (codi_prod, codi_form, desc_prod) values ('P00000002','002','Pasta')");
     const auto deps = dependants(*session, QStringLiteral("P00000002"), QStringLiteral("001"));
     ASSERT_TRUE(deps && deps->size() == 1u);
     EXPECT_EQ(deps->front().code, QStringLiteral("P00000001"));
     EXPECT_EQ(deps->front().description, QStringLiteral("Ladrillo"));
-    ASSERT_EQ(createDependantAlternative(
-                  *session, deps->front(), QStringLiteral("00B"), QStringLiteral("Con pasta 002"),
-                  QStringLiteral("P00000002"), QStringLiteral("001"), QStringLiteral("002"), rates),
+    ASSERT_EQ(createDependantAlternative(*session, deps->front(), QStringLiteral("00B"),
+                                         QStringLiteral("Con pasta 002"),
+                                         QStringLiteral("P00000002"), QStringLiteral("001"),
+                                         QStringLiteral("002"), rates),
               FormulaWrite::Done);
     EXPECT_EQ(count("select count(*) from formulas where prd_sale='P0000000100B' and "
                     "prd_buy='P00000002' and codi_form='002'"),
@@ -307,19 +308,17 @@ TEST_F(Formulas, TheStandardFormulaIsOnePerProduct) {
 TEST_F(Formulas, AProductWithStockAnywhereStaysActive) {
     exec("insert into stock_bodegas (numero_bod, tipo_prd, codi_prod, codi_form, stock) values "
          "(1,'P','P00000001','001',0),(2,'P','P00000001','001',-3)");
-    EXPECT_FALSE(
-        setProductActive(*session, QStringLiteral("P00000001"), QStringLiteral("001"), false));
+    EXPECT_FALSE(setProductActive(*session, QStringLiteral("P00000001"), QStringLiteral("001"),
+                                  false));
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
               QStringList{QStringLiteral("ERROR: Producto figura con stock no nulo")});
-    EXPECT_TRUE(
-        productActive(*session, QStringLiteral("P00000001"), QStringLiteral("001")).value());
+    EXPECT_TRUE(productActive(*session, QStringLiteral("P00000001"), QStringLiteral("001")).value());
     exec("update stock_bodegas set stock=0");
-    EXPECT_TRUE(
-        setProductActive(*session, QStringLiteral("P00000001"), QStringLiteral("001"), false));
-    EXPECT_FALSE(
-        productActive(*session, QStringLiteral("P00000001"), QStringLiteral("001")).value());
-    EXPECT_TRUE(
-        setProductActive(*session, QStringLiteral("P00000001"), QStringLiteral("001"), true));
+    EXPECT_TRUE(setProductActive(*session, QStringLiteral("P00000001"), QStringLiteral("001"),
+                                 false));
+    EXPECT_FALSE(productActive(*session, QStringLiteral("P00000001"), QStringLiteral("001")).value());
+    EXPECT_TRUE(setProductActive(*session, QStringLiteral("P00000001"), QStringLiteral("001"),
+                                 true));
 }
 
 TEST_F(Formulas, AProductContainingTheEditedOneIsSeenHoweverDeep) {
@@ -331,9 +330,9 @@ TEST_F(Formulas, AProductContainingTheEditedOneIsSeenHoweverDeep) {
     EXPECT_TRUE(treeContains(*session, a, b).value());
     EXPECT_FALSE(treeContains(*session, b, a).value());
     const QString c1 = formulaKey(QStringLiteral("C00000001"), QStringLiteral("001"));
-    EXPECT_TRUE(
-        treeContains(*session, formulaKey(QStringLiteral("C00000002"), QStringLiteral("001")), c1)
-            .value());
+    EXPECT_TRUE(treeContains(*session, formulaKey(QStringLiteral("C00000002"),
+                                                  QStringLiteral("001")), c1)
+                    .value());
     EXPECT_FALSE(treeContains(*session, c1, a).value());
 }
 

@@ -46,8 +46,8 @@ TEST(CostText, CommaOrPointIsTheDecimalSeparator) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"12,5", 12.5},     {"12.5", 12.5},   {"12.50", 12.5}, {"  7 ", 7}, {"abc", 0},
-                 {"1.234,5", 1.234}, {"-3,25", -3.25}, {",5", 0.5},     {"", 0}};
+    } cases[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"12.50", 12.5}, {"  7 ", 7},     {"abc", 0},
+                 {"1.234,5", 1.234}, {"-3,25", -3.25}, {",5", 0.5},   {"", 0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(costValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }
@@ -82,7 +82,8 @@ TEST_F(Inputs, CostChangesAreLoggedByTheirValueWhateverTheSeparator) {
         {"12", 1, true, 0, 12},      // new input: from 0
         {"12,5", 1, true, 12, 12.5}, // a change written with a comma
         {"12.5", 1, false, 0, 0},    // the same number with a point
-        {"12.50", 1, false, 0, 0},   {"12.50", 2, true, 12.5, 12.5},
+        {"12.50", 1, false, 0, 0},
+        {"12.50", 2, true, 12.5, 12.5},
     };
     std::optional<Input> before;
     for (const Step& st : steps) {
@@ -182,9 +183,8 @@ TEST_F(Inputs, ARemarkLongerThanTheLogHoldsIsRefusedWithNothingWritten) {
     const QString remark = QString(249, u'a') + QStringLiteral("ñ");
     Input in = input(QStringLiteral("101000030"), QStringLiteral("5"));
     EXPECT_FALSE(saveInput(*session, in, std::nullopt, remark + QLatin1Char('z')));
-    EXPECT_EQ(
-        ui.texts(QStringLiteral("msgBox")),
-        QStringList{QStringLiteral("Observaciones: admite hasta 250 caracteres (tiene 251)")});
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+              QStringList{QStringLiteral("Observaciones: admite hasta 250 caracteres (tiene 251)")});
     EXPECT_EQ(count("select count(*) from prodcmp where codi_prod='101000030'"), 0);
     // Blanks around it do not count, and a full column is kept whole.
     ASSERT_TRUE(saveInput(*session, in, std::nullopt, QStringLiteral("  ") + remark + u' '));

@@ -88,11 +88,11 @@ TEST(RelatedFormula, NeverTheRowsOwnFormula) {
         const char* related;
         bool accepted;
     } cases[] = {{"   ", "---", true}, {"---", "---", false}, {"A01", "A01", false},
-                 {"A01", "---", true}, {"   ", "", false},    {"A01", "B02", true}};
+                 {"A01", "---", true}, {"   ", "", false},   {"A01", "B02", true}};
     for (const Case& c : cases)
-        EXPECT_EQ(
-            relatedFormulaAccepted(QString::fromLatin1(c.formula), QString::fromLatin1(c.related)),
-            c.accepted)
+        EXPECT_EQ(relatedFormulaAccepted(QString::fromLatin1(c.formula),
+                                         QString::fromLatin1(c.related)),
+                  c.accepted)
             << c.formula << "/" << c.related;
 }
 
@@ -119,16 +119,16 @@ TEST_F(Products, TheFormatKindComesFromTheSubfamilyThenItsMirrors) {
     };
     for (const Case& c : cases) {
         ui.messages.clear();
-        const auto kind =
-            formatKind(*session, QString::fromLatin1(c.family), QString::fromLatin1(c.subfamily));
+        const auto kind = formatKind(*session, QString::fromLatin1(c.family),
+                                     QString::fromLatin1(c.subfamily));
         if (c.kind) {
             EXPECT_EQ(kind, QString::fromLatin1(c.kind)) << c.family << c.subfamily;
             EXPECT_TRUE(ui.messages.empty()) << c.family << c.subfamily;
         } else {
             EXPECT_FALSE(kind) << c.family << c.subfamily;
-            EXPECT_EQ(
-                ui.texts(QStringLiteral("msgBox")),
-                QStringList{QStringLiteral("ERROR: Debe definir si familia usa Formatos o Mallas")})
+            EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+                      QStringList{
+                          QStringLiteral("ERROR: Debe definir si familia usa Formatos o Mallas")})
                 << c.family << c.subfamily;
         }
     }

@@ -168,16 +168,17 @@ bool setPaymentIgnored(Session& s, qint64 record, bool ignored) {
 }
 
 Averages paymentAverages(const std::vector<Payment>& payments) {
-    double late = 0, real = 0;
+    // Summed in exact decimals, so that an average on a half day rounds away from zero.
+    core::Decimal late, real;
     int n = 0;
     for (const Payment& p : payments) {
         if (p.ignored) continue;
-        late += p.daysLate;
-        real += p.realDays;
+        late += core::Decimal::fromDouble(p.daysLate);
+        real += core::Decimal::fromDouble(p.realDays);
         ++n;
     }
     if (n == 0) return {};
-    return {core::roundedQuotient(late, n, 0), core::roundedQuotient(real, n, 0)};
+    return {late.divided(n, 0).toDouble(), real.divided(n, 0).toDouble()};
 }
 
 AccountTotals accountTotals(const std::vector<OpenDocument>& docs, const QDate& today) {

@@ -250,9 +250,10 @@ std::vector<std::size_t> descriptionOrder(const CostData& data) {
 }
 
 // The sheet's keys and new costs in a temporary table, in description order, a few thousand
-// rows per statement; onRow is told of each row once its statement has run. Over a slow link the
-// bytes sent count as much as the statements, so a row carries only its code, formula code and
-// cost: the server derives the formula key (blanks at its end do not count in comparisons).
+// rows per statement; progress is told of each row, and of the rows written so far, once their
+// statement has run. Over a slow link the bytes sent count as much as the statements, so a row
+// carries only its code, formula code and cost: the server derives the formula key (blanks at
+// its end do not count in comparisons).
 bool fillCostTable(sql::Connection& db, const CostData& data, const CostSaveProgress& progress) {
     if (db.run(Sql("create or replace temporary table tmp_costos_calc ("
                    "codi_prod varchar(9) not null, codi_form varchar(3) not null, "

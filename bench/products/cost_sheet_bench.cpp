@@ -107,7 +107,7 @@ bool runSize(const core::Settings& settings, int rtt, int perLevel) {
                 4 * kPerLevel, kInputs, static_cast<long long>(items), rtt);
     std::optional<products::CostData> data;
     const Measure read = measure(s, [&] { data = products::readCostData(s); });
-    if (!data || data->rows.size() != std::size_t(4 * kPerLevel)) {
+    if (!data || data->rows.size() != 4 * static_cast<std::size_t>(kPerLevel)) {
         std::printf("the products were not read\n");
         return false;
     }

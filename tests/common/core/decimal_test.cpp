@@ -20,9 +20,10 @@ std::string paperRound(std::string text, int decimals) {
         point = text.size();
         text += '.';
     }
-    text.append(std::size_t(decimals + 1), '0');
-    const bool up = text[point + 1 + std::size_t(decimals)] >= '5';
-    std::string kept = text.substr(0, point) + text.substr(point + 1, std::size_t(decimals));
+    const auto places = static_cast<std::size_t>(decimals);
+    text.append(places + 1, '0');
+    const bool up = text[point + 1 + places] >= '5';
+    std::string kept = text.substr(0, point) + text.substr(point + 1, places);
     if (up) {
         int i = int(kept.size()) - 1;
         for (; i >= 0 && kept[std::size_t(i)] == '9'; --i)
@@ -86,8 +87,9 @@ TEST(Decimal, RoundingAgreesWithRoundingOnPaperAndIsStable) {
 TEST(Decimal, ExactHalvesGoAwayFromZeroAtEveryMagnitude) {
     // k + 0.5 units of the last kept decimal, for magnitudes from 1e-6 to 1e12.
     for (int d = 0; d <= 6; ++d) {
-        for (long long k : {0LL, 1LL, 4LL, 47LL, 12345LL, 99999LL, 600000000LL, 999999999999LL}) {
-            for (int sign : {1, -1}) {
+        for (const Decimal::Units k :
+             {0LL, 1LL, 4LL, 47LL, 12345LL, 99999LL, 600000000LL, 999999999999LL}) {
+            for (const Decimal::Units sign : {1, -1}) {
                 const Decimal half = Decimal::fromUnits(sign * (k * 10 + 5), d + 1);
                 const Decimal expected = Decimal::fromUnits(sign * (k + 1), d);
                 EXPECT_EQ(half.rounded(d), expected) << half.toString().toStdString();

@@ -1,7 +1,8 @@
-// The cost screen's calculation and save behind a slow link (20 ms round trip by default): a
-// generated company of 20,000 product keys (four levels of 5,000) and 5,000 inputs, 12 items per
-// formula, one item in ten a sub-product. Statements sent and time of each; the walk in memory
-// also with every row it takes up written to a console, as the screen shows it.
+// The cost screen's calculation and save behind a slow link (20 ms round trip by default):
+// generated companies of 2,000 and 20,000 product keys (four levels) with as many inputs as a
+// level has keys, 12 items per formula, one item in ten a sub-product. Statements sent and time
+// of each; the walk in memory also with every row it takes up written to a console, as the
+// screen shows it.
 #include "common/console/colors.h"
 #include "common/console/console.h"
 #include "common/core/clock.h"
@@ -17,42 +18,42 @@
 namespace {
 
 const char* kSchema = "b_cost_sheet";
-constexpr int kPerLevel = 5000, kInputs = 5000, kItems = 12;
+constexpr int kItems = 12;
 
 struct Measure {
     quint64 statements = 0;
     qint64 ms = 0;
+    qint64 serverMs = -1; // processor time of the server
 };
 
 template <class F> Measure measure(common::Session& s, F&& work) {
     QElapsedTimer t;
     const quint64 before = s.db().statementCount();
+    const qint64 cpu = benchsupport::serverCpuMs();
     t.start();
     work();
-    return {s.db().statementCount() - before, t.elapsed()};
+    const qint64 ms = t.elapsed();
+    const qint64 cpuAfter = benchsupport::serverCpuMs();
+    return {s.db().statementCount() - before, ms, cpu < 0 ? -1 : cpuAfter - cpu};
 }
 
 void print(const char* what, const Measure& m, const char* target) {
-    std::printf("%-44s %5llu statements %7lld ms   (target %s)\n", what,
+    std::printf("%-44s %5llu statements %7lld ms (server cpu %5lld ms)   (target %s)\n", what,
                 static_cast<unsigned long long>(m.statements), static_cast<long long>(m.ms),
-                target);
+                static_cast<long long>(m.serverMs), target);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int rtt = benchsupport::roundTrip(argc, argv);
-    const auto settings = benchsupport::loadSettings();
-    if (!settings) return 1;
+// A company of four levels of perLevel keys, and perLevel inputs: calculated, then saved twice.
+bool runSize(const core::Settings& settings, int rtt, int perLevel) {
+    const int kPerLevel = perLevel, kInputs = perLevel;
     using benchsupport::run;
-    auto direct = sql::connectTo(*settings, settings->serverLocal);
+    auto direct = sql::connectTo(settings, settings.serverLocal);
     const QString schema = QString::fromLatin1(kSchema);
     if (!benchsupport::freshSchema(*direct, schema,
                                    {"prodcmp", "prodvtas", "formulas", "formulas_log",
                                     "formulas_bak_mov", "formulas_bak_ins", "formulas_bak_mon",
                                     "formulas_bak_cab", "formulas_bak_itm"}))
-        return 1;
+        return false;
     const sql::Sql levels("(select 'A' as c union select 'B' union select 'C' union select 'D') l");
     run(*direct, sql::Sql("insert into prodcmp (codi_prod, desc_prod, unid_med, prec_comp, moneda) "
                           "select concat('1', lpad(seq, 8, '0')), concat('Insumo ', seq), 'KG', "
@@ -83,11 +84,11 @@ int main(int argc, char** argv) {
                      << kPerLevel << " + 1, 8, '0')), 'P', '001', 2, 21 from seq_1_to_" << kPerLevel
                      << " p, " << levels << " where l.c <> 'D' and p.seq mod 5 < 3");
 
-    benchsupport::SlowLink link(*settings, rtt);
-    if (!link.ok()) return 1;
+    benchsupport::SlowLink link(settings, rtt);
+    if (!link.ok()) return false;
     benchsupport::QuietUi ui;
     core::SystemClock clock;
-    common::Session s(*settings, ui, clock);
+    common::Session s(settings, ui, clock);
     s.setConnection(link.connect(schema));
     s.user.codEmpresa = QStringLiteral("BEN");
     s.user.codUsuario = QStringLiteral("bench");
@@ -100,14 +101,15 @@ int main(int argc, char** argv) {
     s.db().run(sql::Sql("select 1"));
     (void)products::readCostData(s);
 
-    std::printf("cost sheet: %d product keys in four levels, %d inputs, %d items per formula, "
+    const qint64 items = direct->run(sql::Sql("select count(*) from formulas")).value(1).toInt();
+    std::printf("\ncost sheet: %d product keys in four levels, %d inputs, %lld formula items, "
                 "link round trip %d ms\n",
-                4 * kPerLevel, kInputs, kItems, rtt);
+                4 * kPerLevel, kInputs, static_cast<long long>(items), rtt);
     std::optional<products::CostData> data;
     const Measure read = measure(s, [&] { data = products::readCostData(s); });
-    if (!data || data->rows.size() != std::size_t{4} * std::size_t{kPerLevel}) {
+    if (!data || data->rows.size() != 4 * static_cast<std::size_t>(kPerLevel)) {
         std::printf("the products were not read\n");
-        return 1;
+        return false;
     }
     QElapsedTimer t;
     t.start();
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
         ++shown;
     });
     const qint64 calcMs = t.elapsed();
-    const Measure all{read.statements, read.ms + calcMs};
+    const Measure all{read.statements, read.ms + calcMs, read.serverMs};
     print("calculate all (bulk reads + walk)", all, "at most 5 statements, 3 s");
     std::printf("   of which the walk in memory %lld ms showing %d rows (%lld ms without "
                 "showing them)\n",
@@ -134,6 +136,9 @@ int main(int argc, char** argv) {
         [&](const QString& message) { con.write(35, 0, message.leftJustified(100), colour); },
         [&](const products::CostRow& r) {
             con.write(34, 1, r.description.leftJustified(98), colour);
+        },
+        [&](std::size_t rows) {
+            con.write(2, 80, QStringLiteral("Registros= %1").arg(rows, 9), colour);
         }};
     bool saved = false;
     const Measure first =
@@ -151,5 +156,18 @@ int main(int argc, char** argv) {
                 5 * 4 * kPerLevel, 3 * 4 * kPerLevel * perStatement / 1000,
                 5 * 4 * kPerLevel * perStatement / 1000);
     direct->run(sql::Sql("drop database ") << sql::ident(schema));
-    return saved && again ? 0 : 1;
+    return saved && again;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rtt = benchsupport::roundTrip(argc, argv);
+    const auto settings = benchsupport::loadSettings();
+    if (!settings) return 1;
+    bool ok = true;
+    for (const int perLevel : {500, 5000})
+        ok = runSize(*settings, rtt, perLevel) && ok;
+    return ok ? 0 : 1;
 }

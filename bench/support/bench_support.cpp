@@ -1,7 +1,9 @@
 #include "support/bench_support.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -68,6 +70,20 @@ bool freshSchema(sql::Connection& db, const QString& schema,
 
 int roundTrip(int argc, char** argv) {
     return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
+}
+
+qint64 serverCpuMs() {
+    QFile pidFile(qEnvironmentVariable("ORVAN_DB_DIR") + QStringLiteral("/mysqld.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pid = pidFile.readAll().trimmed();
+    QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    // The fields after the command's closing bracket: user and system time are the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 } // namespace benchsupport

@@ -59,4 +59,9 @@ bool freshSchema(sql::Connection& db, const QString& schema,
 // The round trip asked on the command line (first argument), 20 ms by default.
 int roundTrip(int argc, char** argv);
 
+// The processor time the private server has used so far, in ms (its process named by the pid
+// file in ORVAN_DB_DIR); -1 when it cannot be read. The difference over an operation is the
+// server's own work, which a busy machine stretches less than the time on the clock.
+qint64 serverCpuMs();
+
 } // namespace benchsupport

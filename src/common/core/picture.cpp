@@ -1,5 +1,7 @@
 #include "common/core/picture.h"
 
+#include "common/core/decimal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,33 +17,33 @@ bool isTextSlot(QChar c) {
     return c == u'9' || c == u'#' || c == u'X' || c == u'A' || c == u'!';
 }
 
-// Number of 10^-decimals units in |value|, rounded half away from zero. The nudge keeps values
-// written with that many decimals (1.005, 2.675) from rounding down because of their binary form.
-double roundedUnits(double value, int decimals) {
-    const double scaled = std::abs(value) * std::pow(10.0, decimals);
-    return std::floor(scaled + 0.5 + scaled * 1e-13);
+bool isZeroDigits(const QString& whole, const QString& fraction) {
+    const auto zero = [](const QString& t) {
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c == u'0'; });
+    };
+    return zero(whole) && zero(fraction);
 }
 
-// Digits of a whole number of units split at the decimal point: "123450" with 2 decimals gives
-// "1234" and "50"; the integer part is at least "0".
-std::pair<QString, QString> splitUnits(double units, int decimals) {
-    QString digits = QString::number(units, 'f', 0);
-    if (digits.size() <= decimals) digits = digits.rightJustified(decimals + 1, u'0');
-    return {digits.left(digits.size() - decimals), digits.right(decimals)};
+// |value| rounded half away from zero to the decimals, as whole digits ("0" at least) and
+// exactly that many decimal digits; nothing when the value is too large for any picture.
+std::optional<std::pair<QString, QString>> roundedDigits(double value, int decimals) {
+    if (!std::isfinite(value) || std::abs(value) >= 1e30) return std::nullopt;
+    QString text = Decimal::fromDouble(std::abs(value)).toString(decimals);
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0) return std::pair{text, QString()};
+    return std::pair{text.left(point), text.mid(point + 1)};
 }
 
 QString naturalNumber(double value, int decimals) {
     if (!std::isfinite(value)) return QStringLiteral("*");
     QString text;
     if (decimals >= 0) {
-        const double units = roundedUnits(value, decimals);
-        if (units < 9e15) {
-            const auto [whole, fraction] = splitUnits(units, decimals);
-            text = decimals > 0 ? whole + u'.' + fraction : whole;
-            if (value < 0 && units != 0) text.prepend(u'-');
-            return text;
-        }
-        return QString::number(value, 'f', decimals);
+        const auto digits = roundedDigits(value, decimals);
+        if (!digits) return QString::number(value, 'f', decimals);
+        const auto& [whole, fraction] = *digits;
+        text = decimals > 0 ? whole + u'.' + fraction : whole;
+        if (value < 0 && !isZeroDigits(whole, fraction)) text.prepend(u'-');
+        return text;
     }
     text = QString::number(value, 'f', 10);
     while (text.endsWith(u'0'))
@@ -117,10 +119,10 @@ QString Picture::numberInMask(double value) const {
     }
     const QString overflow(m_mask.size(), u'*');
     if (!std::isfinite(value)) return overflow;
-    const double units = roundedUnits(value, decimals);
-    if (units >= 9e15) return overflow;
-    auto [whole, fraction] = splitUnits(units, decimals);
-    const bool negative = value < 0 && units != 0;
+    const auto digits = roundedDigits(value, decimals);
+    if (!digits) return overflow;
+    const auto& [whole, fraction] = *digits;
+    const bool negative = value < 0 && !isZeroDigits(whole, fraction);
 
     QString out = m_mask;
     // Whole digits right-aligned in the slots before the point; a lone zero may be left out when

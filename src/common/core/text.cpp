@@ -1,5 +1,7 @@
 #include "common/core/text.h"
 
+#include "common/core/decimal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,10 @@ namespace core {
 QString STRZERO(double number, int width, int decimals) {
     width = std::max(1, width);
     decimals = std::max(0, decimals);
-    const double scale = std::pow(10.0, decimals);
     // Half away from zero, as the console's number formatting rounds.
-    const double rounded = std::round(std::fabs(number) * scale) / scale;
-    const bool negative = number < 0 && rounded != 0;
-    const QString digits = QString::number(rounded, 'f', decimals);
+    const Decimal rounded = Decimal::fromDouble(std::fabs(number)).rounded(decimals);
+    const bool negative = number < 0 && !rounded.isZero();
+    const QString digits = rounded.toString(decimals);
     const int room = width - (negative ? 1 : 0);
     if (digits.size() > room) return QString(width, u'*');
     return (negative ? QStringLiteral("-") : QString()) + digits.rightJustified(room, u'0');
@@ -112,13 +113,13 @@ std::optional<QString> textMisfit(const QString& caption, const QString& text, i
 
 std::optional<QString> decimalMisfit(const QString& caption, double number, int digits,
                                      int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double limit = std::pow(10.0, digits - decimals);
-    const double rounded = std::round(std::fabs(number) * scale) / scale;
-    if (std::isfinite(number) && rounded < limit) return std::nullopt;
-    const QString largest = QString(digits - decimals, QLatin1Char('9')) +
-                            (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('9'))
-                                          : QString());
+    // Rounded to the column's decimals, the whole digits must fit in the rest.
+    if (std::isfinite(number) && Decimal::fromDouble(std::fabs(number)).rounded(decimals) <
+                                     Decimal::fromUnits(1, decimals - digits))
+        return std::nullopt;
+    const QString largest =
+        QString(digits - decimals, QLatin1Char('9')) +
+        (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('9')) : QString());
     return QStringLiteral("%1: fuera de rango (máximo %2)").arg(caption, largest);
 }
 

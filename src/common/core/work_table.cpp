@@ -1,5 +1,7 @@
 #include "common/core/work_table.h"
 
+#include "common/core/decimal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,20 +20,13 @@ const QString& emptyText() {
     throw std::invalid_argument(message.toStdString());
 }
 
-// Units of 10^-decimals rounded half away from zero, as the table stores numbers.
-double roundTo(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::abs(value) * scale;
-    const double units = std::floor(scaled + 0.5 + scaled * 1e-13);
-    return std::copysign(units / scale, value);
-}
-
 // A number as text that sorts by value among numbers of the same field: "1" and the digits for
 // zero and up, "0" and the digits' complement below zero.
 QString sortableNumber(double value, int width, int decimals) {
-    const double units = std::floor(std::abs(value) * std::pow(10.0, decimals) + 0.5);
-    QString digits = QString::number(units, 'f', 0).rightJustified(width, u'0');
-    if (value >= 0 || units == 0) return u'1' + digits;
+    // The stored value has at most the field's decimals: its digits without the point.
+    const Decimal rounded = Decimal::fromDouble(std::abs(value)).rounded(decimals);
+    QString digits = rounded.toString(decimals).remove(u'.').rightJustified(width, u'0');
+    if (value >= 0 || rounded.isZero()) return u'1' + digits;
     for (QChar& c : digits)
         c = QChar(u'0' + (u'9' - c.unicode()));
     return u'0' + digits;
@@ -223,7 +218,7 @@ void WorkTable::store(int row, int f, const FieldValue& value) {
         break;
     }
     case FieldType::Numeric:
-        column.numbers[row] = roundTo(std::get<double>(value.m_value), def.decimals);
+        column.numbers[row] = roundHalfAway(std::get<double>(value.m_value), def.decimals);
         break;
     case FieldType::Date:
         column.dates[row] = std::get<QDate>(value.m_value);

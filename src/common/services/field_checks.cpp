@@ -1,5 +1,6 @@
 #include "common/services/field_checks.h"
 
+#include "common/core/decimal.h"
 #include "common/core/text.h"
 
 #include <climits>
@@ -68,7 +69,7 @@ std::optional<QString> misfit(const sql::Column& column, const FieldValue& value
         return core::decimalMisfit(value.caption, number, column.digits, column.decimals);
     }
     if (const auto range = integerRange(column)) {
-        const double whole = std::round(number);
+        const double whole = core::roundHalfAway(number, 0);
         if (std::isfinite(number) && whole >= range->first && whole <= range->second)
             return std::nullopt;
         return QStringLiteral("%1: fuera de rango (de %2 a %3)")

@@ -1,5 +1,6 @@
 #include "common/window/grid.h"
 
+#include "common/core/decimal.h"
 #include "common/core/text.h"
 #include "common/services/desktop.h"
 #include "common/services/spreadsheet.h"
@@ -184,7 +185,7 @@ QString Grid::format(int column, const QVariant& v) const {
     case QMetaType::Double:
     case QMetaType::Float:
         if (col.kind == GridColumn::Kind::Number)
-            return QString::number(v.toDouble(), 'f', col.decimals);
+            return core::Decimal::fromDouble(v.toDouble()).toString(col.decimals);
         return QString::number(v.toDouble(), 'g', 15);
     default:
         return v.toString();

@@ -1,5 +1,6 @@
 #include "customers/services/payments.h"
 
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/services/companions.h"
 #include "common/services/data_source.h"
@@ -141,8 +142,10 @@ std::vector<Payment> customerPayments(Session& s, const StatsFilter& f, const QS
         p.termDays = p.due.isValid() ? p.issued.daysTo(p.due) : 0;
         p.invoiceAmount = r[7].toDouble();
         p.paid = r[8].toDouble();
-        p.percent =
-            p.invoiceAmount != 0 ? std::round(p.paid / p.invoiceAmount * 10000.0) / 100.0 : 0;
+        // A division by zero yields 0.
+        p.percent = (core::Decimal::fromDouble(p.paid) * 100)
+                        .divided(core::Decimal::fromDouble(p.invoiceAmount), 2)
+                        .toDouble();
         p.valueType = DESCRIPTIPOVALOR(r[9].trimmed());
         p.cashed = r[10].toDate();
         p.ignored = r[11].toInt() != 0;
@@ -165,16 +168,17 @@ bool setPaymentIgnored(Session& s, qint64 record, bool ignored) {
 }
 
 Averages paymentAverages(const std::vector<Payment>& payments) {
-    double late = 0, real = 0;
+    // Summed in exact decimals, so that an average on a half day rounds away from zero.
+    core::Decimal late, real;
     int n = 0;
     for (const Payment& p : payments) {
         if (p.ignored) continue;
-        late += p.daysLate;
-        real += p.realDays;
+        late += core::Decimal::fromDouble(p.daysLate);
+        real += core::Decimal::fromDouble(p.realDays);
         ++n;
     }
     if (n == 0) return {};
-    return {std::round(late / n), std::round(real / n)};
+    return {late.divided(n, 0).toDouble(), real.divided(n, 0).toDouble()};
 }
 
 AccountTotals accountTotals(const std::vector<OpenDocument>& docs, const QDate& today) {

@@ -6,6 +6,7 @@
 #include "common/console/menu.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/core/text.h"
 #include "common/core/work_table.h"
@@ -516,8 +517,11 @@ void VERINSUMOS(console::Console& con, common::Session& s, const QString& produc
     for (const RequirementLine& l : *lines)
         texts << l.type.leftJustified(1) + u' ' + l.code.leftJustified(9) + u' ' +
                      l.formula.leftJustified(3) + u' ' +
-                     QString(QString(static_cast<qsizetype>(l.level) * 3, u' ') + l.name).left(54).leftJustified(54) + u' ' +
-                     l.unit.leftJustified(3) + u' ' + QString::number(l.quantity, 'f', 2).rightJustified(13);
+                     QString(QString(static_cast<qsizetype>(l.level) * 3, u' ') + l.name)
+                         .left(54)
+                         .leftJustified(54) +
+                     u' ' + l.unit.leftJustified(3) + u' ' +
+                     core::Decimal::fromDouble(l.quantity).toString(2).rightJustified(13);
     if (texts.isEmpty()) texts << QString();
     console::PickList list(con, 9, 2, 33, 97);
     list.lines(texts);

@@ -1,5 +1,6 @@
 #include "production/screens/voucher_dialogs.h"
 
+#include "common/core/decimal.h"
 #include "common/window/dialogs.h"
 #include "common/window/grid.h"
 #include "common/window/kit.h"
@@ -109,7 +110,7 @@ public:
 
         m_code->setText(d.product.trimmed().toUpper());
         m_formula->setText(d.formula.trimmed().toUpper());
-        if (d.quantity != 0) m_quantity->setText(QString::number(d.quantity, 'f', 2));
+        if (d.quantity != 0) m_quantity->setText(core::Decimal::fromDouble(d.quantity).toString(2));
 
         // Enter moves from one box to the next, and from the date to "Aceptar".
         QObject::connect(m_code, &QLineEdit::returnPressed, &m_w,
@@ -246,7 +247,8 @@ private:
         if (row < 0) return;
         m_code->setText(m_found->value(row, SCode).toString());
         m_formula->setText(m_found->value(row, SFormula).toString());
-        m_quantity->setText(QString::number(m_found->value(row, SQuantity).toDouble(), 'f', 2));
+        m_quantity->setText(
+            core::Decimal::fromDouble(m_found->value(row, SQuantity).toDouble()).toString(2));
         m_date->setFocus();
     }
 

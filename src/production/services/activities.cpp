@@ -1,5 +1,6 @@
 #include "production/services/activities.h"
 
+#include "common/core/decimal.h"
 #include "common/services/data_source.h"
 #include "common/sql/connection.h"
 #include "products/services/inputs.h"
@@ -68,7 +69,7 @@ common::Catalogue gradeCatalogue() {
 }
 
 QString activityCostText(double cost) {
-    return QString::number(cost, 'f', 4).rightJustified(8);
+    return core::Decimal::fromDouble(cost).toString(4).rightJustified(8);
 }
 
 std::optional<Activity> readActivity(common::Session& s, const QString& code) {
@@ -144,7 +145,8 @@ bool sharesComplete(const std::vector<double>& shares) {
     double sum = 0;
     for (double v : shares)
         sum += v;
-    return std::abs(sum - 100.0) < 0.005;
+    // Shares are kept with 2 decimals.
+    return core::compareAt(sum, 100.0, 2) == 0;
 }
 
 std::optional<std::vector<Specification>> readSpecifications(common::Session& s,

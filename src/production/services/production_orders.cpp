@@ -1,5 +1,6 @@
 #include "production/services/production_orders.h"
 
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/services/data_source.h"
 #include "common/sql/transaction.h"
@@ -39,10 +40,7 @@ bool isActivity(const QString& code) {
 
 double elementTotal(double perUnit, double quantity, int rounding) {
     const int digits = rounding == kNoRounding ? 4 : rounding;
-    const double scale = std::pow(10.0, digits);
-    // The product of two decimals carries binary noise: cut it before rounding half away from 0.
-    const double exact = std::round(perUnit * quantity * 1e9) / 1e9;
-    return std::round(exact * scale) / scale;
+    return core::roundedProduct(perUnit, quantity, digits);
 }
 
 std::optional<std::vector<OrderElement>> orderElements(common::Session& s, const QString& code,
@@ -126,8 +124,10 @@ QString orderDetail(const OrderDraft& d, const QDate& date, bool withNote) {
     line(QStringLiteral("Fecha   : ") + date.toString(QStringLiteral("dd/MM/yyyy")));
     line(QStringLiteral("Producto: ") + d.code + QLatin1Char(' ') + d.productName.trimmed());
     line(QStringLiteral("Fórmula : ") + d.formula + QLatin1Char(' ') + d.formulaName.trimmed());
-    line(QStringLiteral("Cantidad: ") + QString::number(d.quantity, 'f', 4).remove(
-                                            QRegularExpression(QStringLiteral("\\.?0+$"))) +
+    line(QStringLiteral("Cantidad: ") +
+         core::Decimal::fromDouble(d.quantity)
+             .toString(4)
+             .remove(QRegularExpression(QStringLiteral("\\.?0+$"))) +
          QLatin1Char(' ') + d.unit.trimmed());
     line(QStringLiteral("NºCargas: ") + QString::number(d.loads));
     line(QString(86, QLatin1Char('-')));
@@ -335,7 +335,7 @@ QString treeLineText(const TreeLine& l) {
     return l.code.leftJustified(9) + QLatin1Char(' ') + l.formula.leftJustified(3) +
            QLatin1Char(' ') + name.left(56).leftJustified(56) + QLatin1Char(' ') +
            l.unit.leftJustified(3) + QLatin1Char(' ') +
-           QString::number(l.quantity, 'f', 2).rightJustified(13);
+           core::Decimal::fromDouble(l.quantity).toString(2).rightJustified(13);
 }
 
 } // namespace production

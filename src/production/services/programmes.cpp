@@ -1,5 +1,6 @@
 #include "production/services/programmes.h"
 
+#include "common/core/decimal.h"
 #include "common/services/data_source.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
@@ -27,9 +28,9 @@ void showError(common::Session& s, const QString& text) {
     s.ui().msgBox(QStringLiteral("Error:") + text);
 }
 
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
-
-bool isActivityCode(const QString& code) { return code.trimmed().startsWith(u'9'); }
+bool isActivityCode(const QString& code) {
+    return code.trimmed().startsWith(u'9');
+}
 
 // The keys below root whose formula leads back to themselves: a depth-first walk that stops
 // where a key is already on the way down.
@@ -208,7 +209,7 @@ std::optional<std::vector<PendingItem>> loadPendingItems(common::Session& s) {
         p.note = static_cast<int>(r.value(2).toInt());
         p.code = r.value(3).trimmed();
         p.formula = r.value(4).trimmed();
-        p.pending = std::llround(r.value(5).toDouble());
+        p.pending = qint64(core::roundHalfAway(r.value(5).toDouble(), 0));
         p.programme = static_cast<int>(r.value(6).toInt());
         p.sales = dateOf(r.value(7));
         p.due = dateOf(r.value(8));
@@ -316,7 +317,9 @@ std::optional<NewProgramme> createProgramme(common::Session& s, const ProgrammeH
     return made;
 }
 
-qint64 RequirementElement::total() const { return std::llround(consumption * cost); }
+qint64 RequirementElement::total() const {
+    return qint64(core::roundedProduct(consumption, cost, 0));
+}
 
 std::optional<RequirementView> programmeRequirements(common::Session& s,
                                                      const std::vector<ProgrammeItem>& items,
@@ -367,7 +370,7 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
                 (kind == ElementKind::ActivitiesOnly && !activity))
                 continue;
             const QString id = req.type + req.code.trimmed() + u'|' + req.formula;
-            const double q = round3(req.quantity);
+            const double q = core::roundHalfAway(req.quantity, 3);
             if (auto found = at.find(id); found != at.end()) {
                 view.elements[found.value()].consumption += q;
                 continue;
@@ -380,9 +383,8 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
             if (const products::TreeItem* row = inputs.value(el.code)) {
                 el.name = row->name;
                 el.unit = row->unit;
-                el.cost = std::round(
-                              products::inputCost(row->costText, row->currency, rates) * 100.0) /
-                          100.0;
+                el.cost = core::roundHalfAway(
+                    products::inputCost(row->costText, row->currency, rates), 2);
             }
             at.insert(id, view.elements.size());
             view.elements.push_back(el);
@@ -394,7 +396,7 @@ std::optional<RequirementView> programmeRequirements(common::Session& s,
         return a.formula < b.formula;
     });
     for (RequirementElement& el : view.elements) {
-        el.consumption = round3(el.consumption);
+        el.consumption = core::roundHalfAway(el.consumption, 3);
         view.total += el.total();
     }
     return view;

@@ -1,11 +1,13 @@
 #include "production/services/vouchers.h"
 
+#include "common/core/decimal.h"
 #include "common/services/data_source.h"
 #include "common/services/permissions.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/formula_tree.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 
 #include <QHash>
 #include <algorithm>
@@ -26,13 +28,9 @@ bool timeTyped(const QString& time) {
     return std::any_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); });
 }
 
-double round4(double v) {
-    return std::round(v * 10000.0) / 10000.0;
-}
-
 // Balances are stored with 4 decimals: a shortfall smaller than that is none.
 bool lacks(double balance, double required) {
-    return required - balance > 0.00005;
+    return core::compareAt(required, balance, stock::kQuantityDecimals) > 0;
 }
 
 stock::Item requirementItem(const VoucherRequirement& r) {
@@ -95,14 +93,16 @@ Sql voucherRows(common::Session& s, int number, int warehouse, const VoucherItem
         ++n;
     };
     for (const VoucherActivity& a : item.activities) {
-        const double share = round4(item.quantity / static_cast<double>(a.operators.size()));
+        const double share =
+            core::roundedQuotient(item.quantity, static_cast<double>(a.operators.size()), 4);
         for (int op : a.operators)
             row(true, QStringLiteral("I"), a.activity.trimmed(), QString(), share, a.perUnit, op,
                 a.specification.trimmed(), a.start, a.end);
     }
     for (const VoucherRequirement& r : reqs)
-        row(false, r.type, r.code, r.formula, item.quantity, round4(r.required / item.quantity), 0,
-            QString(), QString(), QString());
+        row(false, r.type, r.code, r.formula, item.quantity,
+            core::roundedQuotient(r.required, item.quantity, 4), 0, QString(), QString(),
+            QString());
 
     Sql q("insert into vales (nume_folio, fecha_prod, codi_prod, codi_form, cantidad_orig, "
           "cantidad, numero_bod, tipo_insu, codi_insu, form_insu, consumo, codi_oper, codi_tipo, "
@@ -197,7 +197,7 @@ std::vector<VoucherRequirement> INSUMOS(common::Session& s, int warehouse,
         req.code = r.value(3).trimmed();
         req.formula = req.type == QLatin1String("P") ? r.value(4).trimmed() : QString();
         const QString key = req.type + u'|' + req.code + u'|' + req.formula;
-        const double needed = round4(r.value(7).toDouble() * it.quantity);
+        const double needed = core::roundedProduct(r.value(7).toDouble(), it.quantity, 4);
         auto found = at.constFind(key);
         if (found != at.constEnd()) {
             out[*found].required += needed;

@@ -1,23 +1,41 @@
 #include "products/formulas/formula_cost.h"
 
+#include "common/core/decimal.h"
 #include "common/services/data_source.h"
-#include "products/formulas/cost_text.h"
-
-#include <cmath>
 
 namespace products {
 
 using sql::Sql;
 
-double inputCost(const QString& costText, qint64 currency, const CurrencyArray& rates) {
+namespace {
+
+using core::Decimal;
+
+// The rate of a currency, exactly as entered; nothing when the array has none.
+std::optional<Decimal> rateOf(const CurrencyArray& rates, qint64 currency) {
     const Currency* c = findCurrency(rates, currency);
-    return c ? costValue(costText) * c->rate : 0.0;
+    if (!c) return std::nullopt;
+    return Decimal::fromDouble(c->rate);
+}
+
+Decimal exactInputCost(const QString& costText, qint64 currency, const CurrencyArray& rates) {
+    const auto rate = rateOf(rates, currency);
+    return rate ? core::normalisedLeadingNumber(costText) * *rate : Decimal();
+}
+
+Decimal exactBatchCost(const ProductRow& row, const CurrencyArray& rates) {
+    const auto rate = rateOf(rates, row.batchCurrency);
+    return rate ? core::normalisedLeadingNumber(row.batchCost).rounded(2) * *rate : Decimal();
+}
+
+} // namespace
+
+double inputCost(const QString& costText, qint64 currency, const CurrencyArray& rates) {
+    return exactInputCost(costText, currency, rates).toDouble();
 }
 
 double batchCost(const ProductRow& row, const CurrencyArray& rates) {
-    const Currency* c = findCurrency(rates, row.batchCurrency);
-    if (!c) return 0.0;
-    return std::round(costValue(row.batchCost) * 100.0) / 100.0 * c->rate;
+    return exactBatchCost(row, rates).toDouble();
 }
 
 namespace {
@@ -29,29 +47,30 @@ public:
     CostWalk(const FormulaTree& tree, bool strict, const CurrencyArray& rates)
         : m_tree(tree), m_strict(strict), m_rates(rates) {}
 
-    double cost(const QString& key) {
+    Decimal cost(const QString& key) {
         const ProductRow row = m_tree.products.value(key);
-        if (row.batchInput) return batchCost(row, m_rates);
+        if (row.batchInput) return exactBatchCost(row, m_rates);
         if (const auto it = m_memo.constFind(key); it != m_memo.constEnd()) return *it;
         const int cyclesBefore = m_cycles;
         m_path << key;
-        const double total = sum(key);
+        const Decimal total = sum(key);
         m_path.removeLast();
         if (m_cycles == cyclesBefore) m_memo.insert(key, total);
         return total;
     }
 
 private:
-    double sum(const QString& key) {
-        double total = 0;
+    Decimal sum(const QString& key) {
+        Decimal total;
         for (const TreeItem& item : m_tree.items(key)) {
-            double add = 0;
+            Decimal add;
             bool problem = false;
+            const Decimal consumption = Decimal::fromDouble(item.consumption);
             if (item.type == QLatin1String("I")) {
-                const Currency* c = findCurrency(m_rates, item.currency);
-                const double unit = costValue(item.costText);
-                problem = !item.exists || unit == 0 || !c || item.consumption == 0;
-                if (!problem) add = unit * item.consumption * c->rate;
+                const auto rate = rateOf(m_rates, item.currency);
+                const Decimal unit = core::normalisedLeadingNumber(item.costText);
+                problem = !item.exists || unit.isZero() || !rate || consumption.isZero();
+                if (!problem) add = unit * consumption * *rate;
             } else if (item.type == QLatin1String("P")) {
                 const QString sub = item.key();
                 if (item.consumption == 0) {
@@ -60,15 +79,15 @@ private:
                     ++m_cycles;
                     problem = true;
                 } else {
-                    const double unit = cost(sub);
-                    problem = unit == 0;
-                    add = unit * item.consumption;
+                    const Decimal unit = cost(sub);
+                    problem = unit.isZero();
+                    add = unit * consumption;
                 }
             } else {
                 continue;
             }
             if (problem) {
-                if (m_strict) return 0.0;
+                if (m_strict) return {};
                 continue;
             }
             total += add;
@@ -80,7 +99,7 @@ private:
     bool m_strict;
     const CurrencyArray& m_rates;
     QStringList m_path;
-    QHash<QString, double> m_memo;
+    QHash<QString, Decimal> m_memo;
     int m_cycles = 0;
 };
 
@@ -138,7 +157,7 @@ private:
 
 double treeCost(const FormulaTree& tree, const QString& key, bool strict,
                 const CurrencyArray& rates) {
-    return CostWalk(tree, strict, rates).cost(key);
+    return CostWalk(tree, strict, rates).cost(key).toDouble();
 }
 
 std::optional<double> CALCULACOSTO(common::Session& s, const QString& code, const QString& formula,

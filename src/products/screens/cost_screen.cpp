@@ -238,19 +238,24 @@ private:
             m_table.goTo(rec);
             const CostRow& r = m_data.rows[std::size_t(m_table.number(kIndex))];
             m_table.replace({{kOld, r.oldCost},
-                             {kNew, r.newCost},
+                             {kNew, r.newCost.toDouble()},
                              {kCalculated, r.calculated},
                              {kNote, r.note}});
         }
         m_table.restore(at);
     }
 
-    void drawFrame() {
+    // The number of rows at the top right: the work rows, or the rows saved so far.
+    void drawCount(qint64 rows) {
         m_con.write(2, 80,
                     QString(QStringLiteral("Registros= ") +
                             core::Picture::parse(QStringLiteral("@E 999,999,999"))
-                                .formatNumber(m_table.lastRec(), 0)),
+                                .formatNumber(double(rows), 0)),
                     attr("+g/b"));
+    }
+
+    void drawFrame() {
+        drawCount(m_table.lastRec());
         // The column of the current order.
         static const int columns[] = {0, 2, 16, 55, 69, 82, 82, 16};
         m_con.write(4, 0, QString(100, u' '), attr("+g/b"));
@@ -340,12 +345,17 @@ private:
         bool saved = false;
         {
             RowProgress progress(m_con);
+            drawCount(0);
             saved = saveCosts(m_s, m_data, m_rates, period->first, period->second,
                               {[this](const QString& message) {
                                    console::MSG(m_con, message);
                                    showNow();
                                },
-                               [&progress](const CostRow& r) { progress.show(r.description); }});
+                               [&progress](const CostRow& r) { progress.show(r.description); },
+                               [this](std::size_t rows) {
+                                   drawCount(qint64(rows));
+                                   showNow();
+                               }});
         }
         if (!saved) {
             drawFrame();

@@ -102,13 +102,10 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
                       input.cost.leftJustified(shown.costWidth, QLatin1Char(' '), true))
                 .length(shown.costWidth)
                 .active(editable && mayChange)
-                .check([&s](console::Form& f) {
-                    // A changed cost is logged as a number: it must fit there as typed.
-                    return common::valuesFit(
-                        s, QStringLiteral("prodcmp_log_costos"),
-                        {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                          costValue(f.text(QStringLiteral("COSTO")))}},
-                        common::Shown::OnScreen);
+                .check([&s, stored = input.cost.trimmed()](console::Form& f) {
+                    // A changed cost is stored and logged as a number: it must be one.
+                    const QString typed = f.text(QStringLiteral("COSTO")).trimmed();
+                    return typed == stored || costTextFits(s, typed);
                 });
             console::DISPLINEA(con, row++, kLeft, kRight);
             con.write(row++, kLabel, QStringLiteral("Costo anterior:"));

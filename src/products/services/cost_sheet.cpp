@@ -1,64 +1,49 @@
 #include "products/services/cost_sheet.h"
 
 #include "common/services/data_source.h"
+#include "common/sql/decimal_value.h"
 #include "common/sql/transaction.h"
-#include "products/formulas/cost_text.h"
 #include "products/formulas/formula_tree.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace products {
 
 using sql::Sql;
-
-double roundHalfAway(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    const double floor = std::floor(scaled);
-    // A value that stands for a half (0.475 x 100 is 47.4999...) rounds away from zero.
-    const double tolerance = 1e-9 * std::max(1.0, std::abs(scaled));
-    double rounded;
-    if (std::abs(scaled - (floor + 0.5)) <= tolerance)
-        rounded = scaled >= 0 ? floor + 1 : floor;
-    else
-        rounded = std::round(scaled);
-    return rounded / scale;
-}
 
 QString CostRow::key() const {
     return formulaKey(code, formula);
 }
 
 double CostRow::variation() const {
-    return oldCost == 0 ? 0.0 : (newCost - oldCost) / oldCost * 100.0;
+    return oldCost == 0 ? 0.0 : (newCost.toDouble() - oldCost) / oldCost * 100.0;
 }
 
 namespace {
 
-double round5(double v) {
-    return roundHalfAway(v, 5);
-}
+using core::Decimal;
 
 // The walk of the sheet: rows found by key, each calculated at most once.
 class SheetWalk {
 public:
     SheetWalk(CostData& data, const CurrencyArray& rates, const CostRowHook& onRow)
-        : m_data(data), m_rates(rates), m_onRow(onRow) {
+        : m_data(data), m_onRow(onRow) {
         m_index.reserve(qsizetype(data.rows.size()));
         for (std::size_t i = 0; i < data.rows.size(); ++i)
             m_index.insert(data.rows[i].key(), i);
+        for (const Currency& c : rates)
+            if (!m_rates.contains(c.code)) m_rates.insert(c.code, Decimal::fromDouble(c.rate));
     }
 
     void run() {
         for (CostRow& row : m_data.rows) {
-            row.newCost = 0;
+            row.newCost = Decimal();
             row.calculated = false;
             row.note.clear();
             if (!row.batch) continue;
             row.calculated = true;
-            if (const Currency* c = findCurrency(m_rates, row.batchCurrency))
-                row.newCost = roundHalfAway(row.batchCost * c->rate, 2);
+            if (const auto rate = m_rates.constFind(row.batchCurrency); rate != m_rates.constEnd())
+                row.newCost = (row.batchCost * *rate).rounded(2);
             else
                 row.note = QStringLiteral("Cotización de moneda en cero:");
         }
@@ -72,39 +57,39 @@ public:
 
 private:
     // The cost of row i from its items; its problems are noted in row i.
-    double cost(std::size_t i) {
+    Decimal cost(std::size_t i) {
         const QString key = m_data.rows[i].key();
         const auto found = m_data.formulas.constFind(key);
         if (found == m_data.formulas.constEnd() || found->empty()) {
             m_data.rows[i].note = QStringLiteral("Producto sin formula");
-            return 0;
+            return {};
         }
         const std::vector<CostItem>& items = *found;
-        double total = 0;
+        Decimal total;
         QString note;
         for (const CostItem& item : items) {
             if (item.type == QLatin1String("I")) {
                 const auto input = m_data.inputs.constFind(item.code);
-                const Currency* c = input == m_data.inputs.constEnd()
-                                        ? nullptr
-                                        : findCurrency(m_rates, input->currency);
+                const auto rate = input == m_data.inputs.constEnd()
+                                      ? m_rates.constEnd()
+                                      : m_rates.constFind(input->currency);
                 if (input == m_data.inputs.constEnd()) {
                     note = QStringLiteral("No existe insumo:") + item.code;
-                } else if (input->cost == 0) {
+                } else if (input->cost.isZero()) {
                     note = QStringLiteral("Costo de ") +
                            (item.code.startsWith(QLatin1Char('9')) ? QStringLiteral("actividad")
                                                                    : QStringLiteral("insumo")) +
                            QStringLiteral(" en cero:") + item.code;
-                } else if (!c) {
+                } else if (rate == m_rates.constEnd()) {
                     note = QStringLiteral("Cotización de moneda en cero:");
-                } else if (item.consumption == 0) {
+                } else if (item.consumption.isZero()) {
                     note = QStringLiteral("Consumo nulo:") + m_data.rows[i].code +
                            QLatin1Char('/') + m_data.rows[i].formula;
                 } else {
-                    total += round5(input->cost * item.consumption * c->rate);
+                    total += (input->cost * item.consumption * *rate).rounded(5);
                 }
             } else if (item.type == QLatin1String("P")) {
-                if (item.consumption == 0) {
+                if (item.consumption.isZero()) {
                     note = QStringLiteral("Consumo nulo");
                     continue;
                 }
@@ -118,21 +103,21 @@ private:
                     m_data.rows[j].calculated = true;
                     m_data.rows[j].newCost = cost(j);
                 }
-                const double unit = m_data.rows[j].newCost;
-                if (unit == 0) {
+                const Decimal unit = m_data.rows[j].newCost;
+                if (unit.isZero()) {
                     note = QStringLiteral("SUBPRODUCTO ") + item.code + QLatin1Char(' ') +
                            item.formula + QStringLiteral("  con costo nulo");
                     continue;
                 }
-                total += round5(unit * item.consumption);
+                total += (unit * item.consumption).rounded(5);
             }
         }
         if (!note.isEmpty()) m_data.rows[i].note = note;
-        return roundHalfAway(total, 2);
+        return total.rounded(2);
     }
 
     CostData& m_data;
-    const CurrencyArray& m_rates;
+    QHash<qint64, Decimal> m_rates; // the first entry of each currency code
     const CostRowHook& m_onRow;
     QHash<QString, std::size_t> m_index;
 };
@@ -145,18 +130,41 @@ sql::Ident table(common::Session& s, const char* name) {
     return common::origin(s, QString::fromLatin1(name));
 }
 
+// One row per formula with its items packed in one text, in the order the walk takes them
+// (inputs first, then the formula's order). Over a slow link the bytes count as much as the
+// statements: the key is sent once per formula, not once per item, and each item as its type (1
+// character), code (9) and formula code (3) in fixed widths, then its consumption written as
+// the server keeps it (as text: 16 digits are more than a double holds) without trailing zero
+// decimals, items separated by ";". Half the bytes of a row per item.
+constexpr int kPackedCode = 9, kPackedFormula = 3;
+
 bool readFormulas(common::Session& s, CostData& data) {
-    sql::Result r =
-        s.db().run(Sql("select prd_sale, tipo_prd, prd_buy, codi_form, consumo from ")
-                   << table(s, "formulas") << " order by prd_sale, tipo_prd, orden, n_registro");
+    sql::Result r = s.db().run(
+        Sql("set statement group_concat_max_len=16777216 for "
+            "select prd_sale, group_concat(concat(rpad(tipo_prd,1,' '), rpad(prd_buy,9,' '), "
+            "rpad(codi_form,3,' '), if(locate('.',consumo)>0, "
+            "trim(trailing '.' from trim(trailing '0' from consumo)), consumo)) "
+            "order by tipo_prd, orden, n_registro separator ';') from ")
+        << table(s, "formulas") << " group by prd_sale");
     if (r.errorFlag()) return false;
     QHash<QString, std::vector<CostItem>> formulas;
+    formulas.reserve(qsizetype(r.rowCount()));
     for (; !r.end(); r.skip()) {
         QString key = r.value(1).toString();
         while (key.endsWith(QLatin1Char(' ')))
             key.chop(1);
-        formulas[key].push_back({r.value(2).trimmed(), r.value(3).trimmed(), r.value(4).toString(),
-                                 r.value(5).toDouble()});
+        const QString packed = r.value(2).toString();
+        std::vector<CostItem>& items = formulas[key];
+        for (qsizetype at = 0; at + 1 + kPackedCode + kPackedFormula <= packed.size();) {
+            const qsizetype number = at + 1 + kPackedCode + kPackedFormula;
+            qsizetype end = packed.indexOf(QLatin1Char(';'), number);
+            if (end < 0) end = packed.size();
+            items.push_back({packed.mid(at, 1).trimmed(), packed.mid(at + 1, kPackedCode).trimmed(),
+                             packed.mid(at + 1 + kPackedCode, kPackedFormula),
+                             Decimal::parse(QStringView(packed).mid(number, end - number))
+                                 .value_or(Decimal())});
+            at = end + 1;
+        }
     }
     sql::Result i =
         s.db().run(Sql("select codi_prod, prec_comp, moneda from ") << table(s, "prodcmp"));
@@ -164,8 +172,9 @@ bool readFormulas(common::Session& s, CostData& data) {
     QHash<QString, CostInput> inputs;
     inputs.reserve(qsizetype(i.rowCount()));
     for (; !i.end(); i.skip())
-        inputs.insert(i.value(1).trimmed(),
-                      {round5(costValue(i.value(2).toString())), i.value(3).toInt()});
+        inputs.insert(
+            i.value(1).trimmed(),
+            {core::normalisedLeadingNumber(i.value(2).toString()).rounded(5), i.value(3).toInt()});
     data.formulas = std::move(formulas);
     data.inputs = std::move(inputs);
     return true;
@@ -199,7 +208,7 @@ std::optional<CostData> readCostData(common::Session& s) {
         row.formulaDescription = r.value(4).toString();
         row.oldCost = r.value(5).toDouble();
         row.batch = !r.value(6).trimmed().isEmpty();
-        row.batchCost = round5(costValue(r.value(7).toString()));
+        row.batchCost = core::normalisedLeadingNumber(r.value(7).toString()).rounded(5);
         row.batchCurrency = r.value(8).toInt();
         row.active = r.value(9).toBool();
         data.rows.push_back(std::move(row));
@@ -221,8 +230,10 @@ QString periodCode(int month, int year) {
 
 namespace {
 
-// Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes.
+// Multi-row inserts are cut at about half a megabyte of text, well inside what a server takes,
+// and the sheet's rows at a few thousand, so that the rows counted on screen move as they go.
 constexpr qsizetype kInsertChars = qsizetype{512} * 1024;
+constexpr std::size_t kRowsPerInsert = 5000;
 
 // The rows of the sheet by upper-cased description (code order among equal ones).
 std::vector<std::size_t> descriptionOrder(const CostData& data) {
@@ -238,28 +249,36 @@ std::vector<std::size_t> descriptionOrder(const CostData& data) {
     return order;
 }
 
-// The sheet's keys and new costs in a temporary table, a few thousand rows per statement, in
-// description order; onRow is told of each row as it is added.
-bool fillCostTable(sql::Connection& db, const CostData& data, const CostRowHook& onRow) {
+// The sheet's keys and new costs in a temporary table, in description order, a few thousand
+// rows per statement; progress is told of each row, and of the rows written so far, once their
+// statement has run. Over a slow link the bytes sent count as much as the statements, so a row
+// carries only its code, formula code and cost: the server derives the formula key (blanks at
+// its end do not count in comparisons).
+bool fillCostTable(sql::Connection& db, const CostData& data, const CostSaveProgress& progress) {
     if (db.run(Sql("create or replace temporary table tmp_costos_calc ("
                    "codi_prod varchar(9) not null, codi_form varchar(3) not null, "
-                   "prd_sale varchar(12) not null, costo decimal(16,4) not null, "
+                   "costo decimal(16,4) not null, "
+                   "prd_sale varchar(12) as (concat(rpad(codi_prod,9,' '),codi_form)) virtual, "
                    "primary key (codi_prod, codi_form)) engine=InnoDB default charset=latin1"))
             .errorFlag())
         return false;
     const std::vector<std::size_t> order = descriptionOrder(data);
     std::size_t at = 0;
     while (at < order.size()) {
-        Sql q("insert into tmp_costos_calc (codi_prod, codi_form, prd_sale, costo) values ");
-        for (const std::size_t first = at; at < order.size() && q.str().size() < kInsertChars;
+        Sql q("insert into tmp_costos_calc (codi_prod, codi_form, costo) values ");
+        const std::size_t first = at;
+        for (; at < order.size() && at - first < kRowsPerInsert && q.str().size() < kInsertChars;
              ++at) {
             const CostRow& row = data.rows[order[at]];
-            if (onRow) onRow(row);
             if (at > first) q << ",";
             q << "(" << sql::text(row.code) << "," << sql::text(row.formula) << ","
-              << sql::text(row.key()) << "," << roundHalfAway(row.newCost, 4) << ")";
+              << sql::decimal(row.newCost) << ")";
         }
         if (db.run(q).errorFlag()) return false;
+        if (progress.row)
+            for (std::size_t i = first; i < at; ++i)
+                progress.row(data.rows[order[i]]);
+        if (progress.written) progress.written(at);
     }
     return true;
 }
@@ -283,8 +302,8 @@ bool snapshotInputs(common::Session& s, const CostData& data, const QString& per
         for (const qsizetype first = at; at < used.size() && q.str().size() < kInsertChars; ++at) {
             const CostInput input = data.inputs.value(used[at]);
             if (at > first) q << ",";
-            q << "(" << sql::text(used[at]) << "," << sql::text(period) << "," << input.cost << ","
-              << input.currency << ")";
+            q << "(" << sql::text(used[at]) << "," << sql::text(period) << ","
+              << sql::decimal(input.cost) << "," << input.currency << ")";
         }
         if (db.run(q).errorFlag()) return false;
     }
@@ -332,7 +351,7 @@ bool snapshotFormulas(common::Session& s, const QDate& date, const QString& time
                        "f.consumo from formulas_bak_cab c join tmp_costos_calc t "
                        "on t.codi_prod=c.codi_prod and t.codi_form=c.codi_form join ")
                    << table(s, "formulas") << " f on f.prd_sale=t.prd_sale where c.n_interno>"
-                   << before << " order by c.n_interno, f.n_registro")
+                   << before)
                 .errorFlag();
 }
 
@@ -364,7 +383,7 @@ bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, i
             step("Creando respaldo insumos...");
             if (!snapshotInputs(s, data, period)) return false;
             step("Creando respaldo monedas...");
-            if (!snapshotRates(db, rates, period) || !fillCostTable(db, data, progress.row))
+            if (!snapshotRates(db, rates, period) || !fillCostTable(db, data, progress))
                 return false;
             if (db.run(Sql("update ")
                        << table(s, "prodvtas")
@@ -382,7 +401,7 @@ bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, i
         return false;
     }
     for (CostRow& row : data.rows)
-        row.oldCost = roundHalfAway(row.newCost, 4);
+        row.oldCost = row.newCost.toDouble();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/core/decimal.h"
 #include "common/sql/session.h"
 #include "products/formulas/rates.h"
 
@@ -12,24 +13,20 @@
 
 namespace products {
 
-// Rounding half away from zero to a number of decimals, exact for the decimal a double stands
-// for (0.475 to 2 decimals is 0.48).
-double roundHalfAway(double value, int decimals);
-
 // One product key of the cost sheet.
 struct CostRow {
     QString code;
     QString formula;
     QString description;
     QString formulaDescription;
-    double oldCost = 0; // costo_cst when read; the new cost once saved
-    double newCost = 0;
+    double oldCost = 0;    // costo_cst when read; the new cost once saved
+    core::Decimal newCost; // 2 decimals
     bool calculated = false;
     bool active = false;
     QString note; // the last problem met while calculating the row
     // A batch product whose code is also an input: costed from that input.
     bool batch = false;
-    double batchCost = 0; // the input's cost, rounded to 5 decimals
+    core::Decimal batchCost; // the input's cost, rounded to 5 decimals
     qint64 batchCurrency = 0;
 
     QString key() const;
@@ -42,12 +39,12 @@ struct CostItem {
     QString type; // "I" input, "P" product, anything else is ignored
     QString code;
     QString formula;
-    double consumption = 0;
+    core::Decimal consumption;
 };
 
 // An input's cost (rounded to 5 decimals) and currency.
 struct CostInput {
-    double cost = 0;
+    core::Decimal cost;
     qint64 currency = 0;
 };
 
@@ -58,13 +55,14 @@ struct CostData {
     QHash<QString, CostInput> inputs;               // by input code
 };
 
-// Calculates every row in memory: batch products from their input, then every other row in code
-// order, each from its items. Every row is calculated once (a sub-product met on the way is
-// calculated first and remembered); a row is marked before its items are walked, so a product
-// met again on its own way down still costs 0 and is reported "con costo nulo". Problems skip the
-// item and leave their note in the row being calculated. Earlier results and notes are dropped.
-// onRow, when given, is told of every row the walk takes up in code order, before its items are
-// walked (a row already costed on the way down from an earlier one is not taken up again).
+// Calculates every row in memory, in exact decimals: batch products from their input, then every
+// other row in code order, each from its items. Every row is calculated once (a sub-product met on
+// the way is calculated first and remembered); a row is marked before its items are walked, so a
+// product met again on its own way down still costs 0 and is reported "con costo nulo". Problems
+// skip the item and leave their note in the row being calculated. Earlier results and notes are
+// dropped. onRow, when given, is told of every row the walk takes up in code order, before its
+// items are walked (a row already costed on the way down from an earlier one is not taken up
+// again).
 using CostRowHook = std::function<void(const CostRow&)>;
 void calculateCosts(CostData& data, const CurrencyArray& rates, const CostRowHook& onRow = {});
 
@@ -86,11 +84,13 @@ QString periodCode(int month, int year);
 //
 // progress, when given, is told as the save goes: step gets the message of each step as it starts
 // ("Reseteando costos actuales...", "Creando respaldo insumos...", "Creando respaldo monedas..."),
-// then row every row as its cost is written, in description order. Everything it is told of is
-// still uncommitted: the save is done only when saveCosts returns true.
+// then row every row as its cost is written, in description order, and written the number of
+// rows written so far after each statement of them. Everything it is told of is still
+// uncommitted: the save is done only when saveCosts returns true.
 struct CostSaveProgress {
     std::function<void(const QString& message)> step;
     CostRowHook row;
+    std::function<void(std::size_t rows)> written;
 };
 bool saveCosts(common::Session& s, CostData& data, const CurrencyArray& rates, int month, int year,
                const CostSaveProgress& progress = {});

@@ -1,5 +1,6 @@
 #include "products/services/currencies.h"
 
+#include "common/core/decimal.h"
 #include "common/services/field_checks.h"
 #include "common/sql/connection.h"
 
@@ -43,7 +44,7 @@ bool rateFits(common::Session& s, const Rate& rate) {
 // Rates are kept with two decimals; comparing and writing the stored value keeps a rate typed
 // with more from reading as another row.
 double stored(double rate) {
-    return std::round(rate * 100.0) / 100.0;
+    return core::roundHalfAway(rate, 2);
 }
 
 } // namespace

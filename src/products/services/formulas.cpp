@@ -1,5 +1,6 @@
 #include "products/services/formulas.h"
 
+#include "common/core/decimal.h"
 #include "common/services/data_source.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/cost_text.h"
@@ -32,10 +33,6 @@ Sql productWhere(const QString& code, const QString& formula) {
                                     << " and codi_form=" << sql::text(formula);
 }
 
-double rounded4(double v) {
-    return std::round(v * 10000.0) / 10000.0;
-}
-
 // A stored item, as the log keeps it.
 struct Stored {
     QString type;
@@ -45,8 +42,9 @@ struct Stored {
 };
 
 Stored stored(const FormulaItem& item) {
-    return {item.type, item.code.trimmed(), item.type == QLatin1String("P") ? item.formula : QString(),
-            rounded4(item.consumption)};
+    return {item.type, item.code.trimmed(),
+            item.type == QLatin1String("P") ? item.formula : QString(),
+            core::roundHalfAway(item.consumption, 4)};
 }
 
 bool sameItem(const Stored& a, const Stored& b) {
@@ -114,7 +112,7 @@ std::optional<double> costInside(common::Session& s, const QString& key, const P
 
 bool hasZeroConsumption(const std::vector<FormulaItem>& items) {
     return std::any_of(items.begin(), items.end(), [](const FormulaItem& i) {
-        return !i.isBlank() && rounded4(i.consumption) == 0;
+        return !i.isBlank() && core::roundHalfAway(i.consumption, 4) == 0;
     });
 }
 
@@ -177,18 +175,30 @@ std::optional<FormulaSheet> loadFormula(common::Session& s, const QString& code,
     return sheet;
 }
 
-double lineCost(const FormulaItem& item, const CurrencyArray& rates) {
-    if (item.type == QLatin1String("P")) return item.unitCost * item.consumption;
-    if (item.type != QLatin1String("I")) return 0.0;
+namespace {
+
+// An item's cost in exact decimals: unit cost times consumption (times the rate for an input).
+core::Decimal exactLineCost(const FormulaItem& item, const CurrencyArray& rates) {
+    using core::Decimal;
+    const Decimal share =
+        Decimal::fromDouble(item.unitCost) * Decimal::fromDouble(item.consumption);
+    if (item.type == QLatin1String("P")) return share;
+    if (item.type != QLatin1String("I")) return {};
     const Currency* c = findCurrency(rates, item.currency);
-    return c ? item.unitCost * item.consumption * c->rate : 0.0;
+    return c ? share * Decimal::fromDouble(c->rate) : Decimal();
+}
+
+} // namespace
+
+double lineCost(const FormulaItem& item, const CurrencyArray& rates) {
+    return exactLineCost(item, rates).toDouble();
 }
 
 double totalCost(const FormulaSheet& sheet, const CurrencyArray& rates) {
-    double total = 0;
+    core::Decimal total;
     for (const FormulaItem& item : sheet.items)
-        total += lineCost(item, rates);
-    return total;
+        total += exactLineCost(item, rates);
+    return total.toDouble();
 }
 
 std::optional<FormulaItem> completeItem(common::Session& s, FormulaItem item,
@@ -270,8 +280,9 @@ FormulaWrite saveFormula(common::Session& s, const FormulaSheet& sheet, const Cu
         std::vector<qint64> records;
         for (; !r.end(); r.skip()) {
             records.push_back(r.value(1).toInt());
-            now.insert(records.back(), {r.value(2).trimmed(), r.value(3).trimmed(),
-                                        r.value(4).toString(), rounded4(r.value(5).toDouble())});
+            now.insert(records.back(),
+                       {r.value(2).trimmed(), r.value(3).trimmed(), r.value(4).toString(),
+                        core::roundHalfAway(r.value(5).toDouble(), 4)});
         }
         std::sort(records.begin(), records.end());
         if (records != loaded) {

@@ -1,7 +1,9 @@
 #include "products/services/inputs.h"
 
+#include "common/core/decimal.h"
 #include "common/services/data_source.h"
 #include "common/services/field_checks.h"
+#include "common/sql/decimal_value.h"
 #include "common/sql/statements.h"
 #include "common/sql/transaction.h"
 
@@ -169,6 +171,18 @@ common::Catalogue inputCatalogue(common::Session& s) {
     return c;
 }
 
+bool costTextFits(common::Session& s, const QString& costText) {
+    const std::optional<core::Decimal> cost = core::normalisedNumber(costText);
+    if (!cost) {
+        s.ui().msgBox(QStringLiteral("Costo: no es un número"));
+        return false;
+    }
+    return common::valuesFit(
+        s, QStringLiteral("prodcmp_log_costos"),
+        {{QStringLiteral("costo_new"), QStringLiteral("Costo"), cost->toDouble()}},
+        common::Shown::OnScreen);
+}
+
 bool costLogNeeded(const std::optional<Input>& before, const Input& after) {
     const int oldCurrency = before ? before->currency : 1;
     const double oldCost = before ? costValue(before->cost) : 0.0;
@@ -194,13 +208,14 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     sql::Connection& db = s.db();
     const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
     const bool log = costLogNeeded(before, input);
-    // What the log row would change on the way is refused before anything is written.
-    if (log && !common::valuesFit(s, QStringLiteral("prodcmp_log_costos"),
-                                  {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                                    costValue(input.cost)},
-                                   {QStringLiteral("observ"), QStringLiteral("Observaciones"),
-                                    remark.trimmed()}},
-                                  common::Shown::OnScreen))
+    // A cost typed now must be a number, the same one the log records; a stored text kept as it
+    // was is not judged again. What the log row would change on the way is refused too.
+    const bool typed = !before || before->cost.trimmed() != input.cost.trimmed();
+    if (typed && !costTextFits(s, input.cost)) return false;
+    if (log && !common::valuesFit(
+                   s, QStringLiteral("prodcmp_log_costos"),
+                   {{QStringLiteral("observ"), QStringLiteral("Observaciones"), remark.trimmed()}},
+                   common::Shown::OnScreen))
         return false;
     std::optional<CodeLengths> lengths = CodeLengths();
     if (!before) lengths = codeLengths(s);
@@ -231,11 +246,12 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
                                "moneda_old, moneda_new, cod_metodo, usuario, fecha, hora, observ) "
                                "values (")
                            << sql::text(input.code) << ","
-                           << (before ? costValue(before->cost) : 0.0) << ","
-                           << costValue(input.cost) << "," << (before ? before->currency : 1)
-                           << "," << input.currency << ",'M'," << sql::text(s.user.codUsuario)
-                           << ", curdate(), left(curtime(),5), " << sql::text(remark.trimmed())
-                           << ")")
+                           << sql::decimal(before ? core::normalisedLeadingNumber(before->cost)
+                                                  : core::Decimal())
+                           << "," << sql::decimal(core::normalisedLeadingNumber(input.cost)) << ","
+                           << (before ? before->currency : 1) << "," << input.currency << ",'M',"
+                           << sql::text(s.user.codUsuario) << ", curdate(), left(curtime(),5), "
+                           << sql::text(remark.trimmed()) << ")")
                         .errorFlag();
         });
         if (done || !duplicate) break;

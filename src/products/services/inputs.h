@@ -83,14 +83,19 @@ bool setStockControl(common::Session& s, const QString& code, bool on);
 // family headings left out. Its first query: the inputs whose names begin with "a".
 common::Catalogue inputCatalogue(common::Session& s);
 
+// Whether a typed cost text may be stored: a number in the normalised reading ("12,5" is 12.5;
+// "abc", "NaN", "1e308", "0x1F" are not) that the cost columns hold. Otherwise the message naming
+// the field ("Costo") is shown and the answer is false.
+bool costTextFits(common::Session& s, const QString& costText);
+
 // Whether saving after would need a cost log row (a new input starts from cost 0, currency 1).
 bool costLogNeeded(const std::optional<Input>& before, const Input& after);
 
 // Writes a new (before empty) or changed input and, when its cost or currency changed, its cost
-// log row with the remark, in one unit of work. A cost or remark the log cannot hold as typed is
-// refused with a message before anything is written. A new input whose code another user took in
-// the meantime gets the next free code of its subfamily (input.code tells which). Failures show
-// "Error:" and the server's text; nothing is written then.
+// log row with the remark, in one unit of work. A changed cost text that is no number, or a cost
+// or remark the log cannot hold as typed, is refused with a message before anything is written. A
+// new input whose code another user took in the meantime gets the next free code of its subfamily
+// (input.code tells which). Failures show "Error:" and the server's text; nothing is written then.
 bool saveInput(common::Session& s, Input& input, const std::optional<Input>& before,
                const QString& remark);
 

@@ -1,5 +1,6 @@
 #include "products/services/replenishment.h"
 
+#include "common/core/decimal.h"
 #include "common/core/text.h"
 #include "common/services/data_source.h"
 #include "common/services/field_checks.h"
@@ -260,7 +261,7 @@ int averageDays(const std::vector<int>& days) {
     double sum = 0;
     for (const int d : days)
         sum += d;
-    return int(std::round(sum / double(days.size())));
+    return int(core::roundedQuotient(sum, double(days.size()), 0));
 }
 
 namespace {

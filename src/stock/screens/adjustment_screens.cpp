@@ -6,6 +6,7 @@
 #include "common/console/menu.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/core/decimal.h"
 #include "common/screens/search_list.h"
 #include "common/services/lookups.h"
 #include "common/services/permissions.h"
@@ -245,7 +246,8 @@ bool ORVAN_TRANSFORMAR(console::Console& con, common::Session& s) {
         return [&con, &s, prefix, row](Form& f) {
             const double balance =
                 STOCK(s, static_cast<int>(f.number(kWarehouse)), itemOf(f, prefix));
-            con.write(row, 37, QStringLiteral("%1").arg(balance, 9, 'f', 2), con.standard());
+            con.write(row, 37, core::Decimal::fromDouble(balance).toString(2).rightJustified(9),
+                      con.standard());
         };
     };
     itemFields(form, s, source, {10, 11, 12}, nullptr, showBalance(source, 13));

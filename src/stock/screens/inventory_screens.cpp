@@ -8,6 +8,7 @@
 #include "common/console/keys.h"
 #include "common/console/pick_list.h"
 #include "common/console/primitives.h"
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/core/text.h"
 #include "common/core/work_table.h"
@@ -134,7 +135,7 @@ public:
                             {kUnit, it.unit},
                             {kSystem, it.system},
                             {kCounted, it.counted},
-                            {kCost, std::round(it.cost * 100) / 100},
+                            {kCost, it.cost}, // the table keeps it with its 2 decimals
                             {kAccount, it.account},
                             {kWeight, it.weight}});
         if (!items.unvalued.isEmpty())
@@ -220,8 +221,11 @@ private:
                    quantity(counted) + QLatin1Char(' ') +
                    (m_seeSystem ? quantity(counted - system) : kHidden);
         const double cost = r.number(kCost);
-        return head + unitCost(cost) + QLatin1Char(' ') + money(system * cost) +
-               QLatin1Char(' ') + money(counted * cost);
+        const core::Decimal exactCost = core::Decimal::fromDouble(cost);
+        return head + unitCost(cost) + QLatin1Char(' ') +
+               money((core::Decimal::fromDouble(system) * exactCost).toDouble()) +
+               QLatin1Char(' ') +
+               money((core::Decimal::fromDouble(counted) * exactCost).toDouble());
     }
 
     WorkTable::OrderDefinition wordFilter(QStringList words) {
@@ -273,17 +277,19 @@ private:
     void drawTotals() {
         m_con.clear(32, 70, 32, 99, attr("w/b"));
         if (!m_costView) return;
-        double system = 0;
-        double counted = 0;
+        // Summed in exact decimals: the picture then rounds the true total.
+        core::Decimal system;
+        core::Decimal counted;
         const WorkTable::State at = m_table.state();
         for (int rec = 1; rec <= m_table.lastRec(); ++rec) {
             m_table.goTo(rec);
-            system += m_table.number(kSystem) * m_table.number(kCost);
-            counted += m_table.number(kCounted) * m_table.number(kCost);
+            const core::Decimal cost = core::Decimal::fromDouble(m_table.number(kCost));
+            system += core::Decimal::fromDouble(m_table.number(kSystem)) * cost;
+            counted += core::Decimal::fromDouble(m_table.number(kCounted)) * cost;
         }
         m_table.restore(at);
-        m_con.write(32, 72, money(system), attr("+w/g"));
-        m_con.write(32, 86, money(counted), attr("+w/g"));
+        m_con.write(32, 72, money(system.toDouble()), attr("+w/g"));
+        m_con.write(32, 86, money(counted.toDouble()), attr("+w/g"));
     }
 
     void setOrder(int order) {
@@ -433,11 +439,11 @@ private:
             common::openScreen(m_con, m_s, entries::CALCULACOSTO, code, form, false);
         drawFrame();
         if (!cost) return;
-        const double rounded = std::round(*cost * 100) / 100;
-        if (rounded == m_table.number(kCost)) return;
+        // Unchanged when it agrees with the table to the 2 decimals the table keeps.
+        if (core::compareAt(*cost, m_table.number(kCost), 2) == 0) return;
         if (!console::CONFIRMA(m_con, QStringLiteral("El costo ha variado - Desea recalcular")))
             return;
-        m_table.replace(kCost, rounded);
+        m_table.replace(kCost, *cost);
         m_list.refreshAll();
         drawTotals();
     }

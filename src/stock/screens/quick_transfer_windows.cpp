@@ -1,5 +1,6 @@
 #include "stock/screens/quick_transfer_windows.h"
 
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/services/lookups.h"
 #include "common/window/kit.h"
@@ -13,7 +14,6 @@ namespace stock {
 
 namespace {
 
-constexpr double kEpsilon = 0.00005;
 constexpr auto kRight = Qt::AlignRight | Qt::AlignVCenter;
 const QString kQuantityPicture = QStringLiteral("@E 999,999,999.99");
 
@@ -122,7 +122,7 @@ private:
     void showTotal() { m_total->setText(amount(total())); }
 
     void accept() {
-        if (total() < m_quantity - kEpsilon &&
+        if (!fullyAssigned(total(), m_quantity) &&
             !m_s.ui().yesNo(QStringLiteral(
                 "ADVERTENCIA: No se ha asignado completamente a pedidos - Desear continuar?")))
             return;

@@ -5,6 +5,7 @@
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "products/formulas/cost_text.h"
+#include "products/formulas/formula_cost.h"
 #include "products/formulas/rates.h"
 
 #include <QFile>
@@ -237,7 +238,7 @@ InventoryItems loadInventoryItems(common::Session& s, const InventoryHeader& hea
             const qint64 currency = r.value(3).toInt();
             const products::Currency* c = products::findCurrency(currencies, currency);
             if (c) {
-                it.cost = products::costValue(r.value(10).toString()) * c->rate;
+                it.cost = products::inputCost(r.value(10).toString(), currency, currencies);
             } else if (currency == 1) {
                 it.cost = products::costValue(r.value(10).toString());
             } else {

@@ -1,5 +1,6 @@
 #include "stock/services/monthly_inventories.h"
 
+#include "common/core/decimal.h"
 #include "common/core/text.h"
 #include "common/services/data_source.h"
 #include "common/services/desktop.h"
@@ -276,7 +277,10 @@ int writePeriodSheets(common::Session& s, int month, int year, SheetChoice choic
                 rate = c ? c->rate : 0;
                 if (!c) unrated.insert(r.currency);
             }
-            const double total = r.counted * r.cost * rate;
+            const double total =
+                (core::Decimal::fromDouble(r.counted) * core::Decimal::fromDouble(r.cost) *
+                 core::Decimal::fromDouble(rate))
+                    .toDouble();
             own.push_back({r.code, r.formula, r.description, r.unit, r.system, r.counted, r.cost,
                            r.currency, total});
             generalRows.push_back({sheetDate, inv.warehouse, inv.warehouseName, inv.type, r.code,

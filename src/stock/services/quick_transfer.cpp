@@ -1,11 +1,13 @@
 #include "stock/services/quick_transfer.h"
 
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/services/mail.h"
 #include "common/services/permissions.h"
 #include "common/sql/sql.h"
 #include "common/sql/transaction.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 #include "stock/services/transfer_assignments.h"
 #include "stock/services/transfer_review.h"
 #include "stock/services/transfers.h"
@@ -16,7 +18,6 @@ using sql::Sql;
 
 namespace {
 
-constexpr double kEpsilon = 0.00005;
 const QString kTooMuch = QString::fromLatin1(kAssignmentOutOfBounds);
 
 QString amount(double v) {
@@ -87,20 +88,24 @@ std::vector<QuickCandidate> quickTransferCandidates(common::Session& s, const QS
         c.delivered = r.value(7).toDouble();
         c.id = static_cast<int>(r.value(8).toInt());
         c.balance = r.value(9).toDouble();
-        if (c.balance > kEpsilon) out.push_back(c);
+        if (core::compareAt(c.balance, 0, kQuantityDecimals) > 0) out.push_back(c);
     }
     return out;
 }
 
+bool fullyAssigned(double assigned, double quantity) {
+    return core::compareAt(assigned, quantity, kQuantityDecimals) >= 0;
+}
+
 bool assignmentFits(const std::vector<QuickCandidate>& candidates,
-                    const std::vector<double>& assigned, size_t i, double value,
-                    double quantity) {
-    if (i >= candidates.size() || value < 0 || value > candidates[i].balance + kEpsilon)
+                    const std::vector<double>& assigned, size_t i, double value, double quantity) {
+    if (i >= candidates.size() || value < 0 ||
+        core::compareAt(value, candidates[i].balance, kQuantityDecimals) > 0)
         return false;
     double total = value;
     for (size_t k = 0; k < assigned.size(); ++k)
         if (k != i) total += assigned[k];
-    return total <= quantity + kEpsilon;
+    return core::compareAt(total, quantity, kQuantityDecimals) <= 0;
 }
 
 QString quickExcessText(const QuickTransferRequest& r, double assigned) {
@@ -131,7 +136,7 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
         s.ui().stopBox(QStringLiteral("Cantidad no valida"));
         return std::nullopt;
     }
-    if (request.quantity > STOCK(s, request.origin, item) + kEpsilon) {
+    if (core::compareAt(request.quantity, STOCK(s, request.origin, item), kQuantityDecimals) > 0) {
         s.ui().stopBox(QStringLiteral("Stock insuficiente"));
         return std::nullopt;
     }
@@ -160,7 +165,7 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
         assigned += a.quantity;
         notes.push_back({a.note, a.salesDate, a.quantity});
     }
-    if (assigned > request.quantity + kEpsilon) {
+    if (core::compareAt(assigned, request.quantity, kQuantityDecimals) > 0) {
         s.ui().stopBox(kTooMuch);
         return std::nullopt;
     }
@@ -215,7 +220,7 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
                    QStringLiteral(" en estado: ") + start.shown);
 
     const QString supervisor = s.settings().mailTransferSupervisor.trimmed();
-    if (asked && request.quantity - assigned > kEpsilon && !supervisor.isEmpty()) {
+    if (asked && !fullyAssigned(assigned, request.quantity) && !supervisor.isEmpty()) {
         common::MailOptions options;
         options.senderName = QStringLiteral("Sistema ORVAN");
         options.progressWindow = true;

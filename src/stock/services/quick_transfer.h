@@ -59,6 +59,9 @@ std::vector<QuickCandidate> quickTransferCandidates(common::Session& s, const QS
 inline constexpr char kAssignmentOutOfBounds[] =
     "Cantidad no Valida o total asignaciones exceden cantidad a transferir";
 
+// Whether the quantities assigned cover the whole quantity (to the decimals quantities keep).
+bool fullyAssigned(double assigned, double quantity);
+
 // Whether candidate i may take value while the others keep what they have (assigned, one per
 // candidate): not below 0, not above its balance, and the total not above the quantity.
 bool assignmentFits(const std::vector<QuickCandidate>& candidates,

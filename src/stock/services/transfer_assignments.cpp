@@ -1,9 +1,11 @@
 #include "stock/services/transfer_assignments.h"
 
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/services/data_source.h"
 #include "common/services/password_digest.h"
 #include "common/sql/sql.h"
+#include "stock/ledger/quantities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +16,6 @@ namespace stock {
 using sql::Sql;
 
 namespace {
-
-constexpr double kEpsilon = 0.00005;
 
 // A quantity as "@E 99,999,999.99" shows it, trimmed.
 QString amount(double v) {
@@ -58,7 +58,7 @@ double AssignmentDialog::proposal(int i) const {
 bool AssignmentDialog::set(int i, double value) {
     AssignmentCandidate& c = candidates.at(static_cast<size_t>(i));
     const double limit = std::min(c.pending, quantity - total() + c.assigned);
-    if (value < 0 || value > limit + kEpsilon) {
+    if (value < 0 || core::compareAt(value, limit, kQuantityDecimals) > 0) {
         c.assigned = 0;
         return false;
     }
@@ -106,7 +106,7 @@ AssignmentDialog VERPEDIDOS(common::Session& s, int transfer, const QString& pro
         const double others = r.value(9).toDouble();
         if (others != 0) d.assignedElsewhere = true;
         const double pending = open - others;
-        if (pending <= kEpsilon) continue;
+        if (core::compareAt(pending, 0, kQuantityDecimals) <= 0) continue;
         AssignmentCandidate c;
         c.note = note;
         c.salesDate = r.value(6).toDate();
@@ -168,7 +168,7 @@ bool writeAssignments(common::Session& s, int transfer, const QString& product,
         for (r.row(1); !r.end(); r.skip())
             if (r.value(1).toInt() == a.note && r.value(2).toDate() == a.salesDate)
                 pending += r.value(3).toDouble();
-        if (a.quantity < 0 || a.quantity > pending + kEpsilon) {
+        if (a.quantity < 0 || core::compareAt(a.quantity, pending, kQuantityDecimals) > 0) {
             if (why) *why = QStringLiteral("Cantidad no valida");
             return false;
         }
@@ -217,7 +217,7 @@ QStringList VERASIGNACION(common::Session& s, int transfer) {
         if (key.isEmpty()) return;
         out << QString(52, QLatin1Char(' ')) + QStringLiteral("Excedente =>") +
                    amount(quantity - assigned);
-        if (std::abs(quantity - assigned) > kEpsilon && open)
+        if (core::compareAt(quantity, assigned, kQuantityDecimals) != 0 && open)
             out << QStringLiteral("   ADVERTENCIA: Existen pedidos pendientes de este producto");
     };
     for (; !r.errorFlag() && !r.end(); r.skip()) {
@@ -304,12 +304,13 @@ bool CTRL_PENDIENTE(common::Session& s, int transfer, bool byReceived,
         if (quantity == 0) continue;
         const double demand = r.value(4).toDouble();
         const double assigned = r.value(5).toDouble();
-        if (demand - assigned > kEpsilon && quantity - assigned > kEpsilon) {
+        if (core::compareAt(demand, assigned, kQuantityDecimals) > 0 &&
+            core::compareAt(quantity, assigned, kQuantityDecimals) > 0) {
             s.ui().msgBox(QStringLiteral("ERROR: Existen productos sin asignar (código=") +
                           r.value(1).trimmed() + QLatin1Char(')'));
             failed = true;
         }
-        if (quantity - assigned > kEpsilon)
+        if (core::compareAt(quantity, assigned, kQuantityDecimals) > 0)
             excesses.push_back({r.value(1).trimmed(), r.value(2).trimmed(), quantity, assigned});
     }
     if (!failed) return true;
@@ -346,10 +347,10 @@ bool cutAssignments(common::Session& s, sql::Result& r) {
     Sql changed;
     for (const Row& row : rows) {
         double& left = surplus[row.group];
-        if (left <= kEpsilon) continue;
+        if (core::compareAt(left, 0, kQuantityDecimals) <= 0) continue;
         const double cut = std::min(left, row.quantity);
         left -= cut;
-        if (row.quantity - cut <= kEpsilon) {
+        if (core::compareAt(row.quantity, cut, kQuantityDecimals) <= 0) {
             if (!drop.str().isEmpty()) drop << ",";
             drop << row.id;
         } else {

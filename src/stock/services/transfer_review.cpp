@@ -1,5 +1,6 @@
 #include "stock/services/transfer_review.h"
 
+#include "common/core/decimal.h"
 #include "common/core/picture.h"
 #include "common/services/mail.h"
 #include "common/services/permissions.h"
@@ -7,6 +8,7 @@
 #include "common/sql/transaction.h"
 #include "production/order_notes/order_notes.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 #include "stock/services/transfer_assignments.h"
 
 #include <map>
@@ -18,7 +20,6 @@ using sql::Sql;
 
 namespace {
 
-constexpr double kEpsilon = 0.00005;
 const QString kReasonTitle = QStringLiteral("Motivo de rechazo");
 const QString kMailFailed = QStringLiteral("ERROR: No se pudo enviar mail");
 
@@ -134,7 +135,8 @@ bool setAcceptedQuantity(common::Session& s, int number, const Item& item, doubl
             stale = true;
             return false;
         }
-        if (accepted < 0 || accepted - r.value(1).toDouble() > kEpsilon) {
+        if (accepted < 0 ||
+            core::compareAt(accepted, r.value(1).toDouble(), kQuantityDecimals) > 0) {
             outOfRange = true;
             return false;
         }
@@ -338,9 +340,9 @@ bool acceptInUnit(common::Session& s, const TransferHeader& h, const QString& lo
         const double sent = r.value(4).toDouble();
         const double accepted = r.value(5).toDouble();
         const double balance = r.value(6).toDouble();
-        if (accepted < sent - kEpsilon) partial = true;
+        if (core::compareAt(accepted, sent, kQuantityDecimals) < 0) partial = true;
         if (accepted <= 0) continue;
-        if (balance < accepted - kEpsilon)
+        if (core::compareAt(balance, accepted, kQuantityDecimals) < 0)
             out.shortage << item->typeCode() + QLatin1Char('-') +
                                 item->storedCode().leftJustified(9) + QLatin1Char(' ') +
                                 item->storedFormula().leftJustified(3) + QLatin1Char(' ') +
@@ -430,7 +432,7 @@ AcceptOutcome acceptTransfer(common::Session& s, int number,
     std::map<QString, QString> names;
     for (const TransferLine& l : lines) {
         if (l.received > 0) any = true;
-        if (l.received < l.quantity - kEpsilon) partial = true;
+        if (core::compareAt(l.received, l.quantity, kQuantityDecimals) < 0) partial = true;
         names[l.item.typeCode() + QLatin1Char('-') + l.item.storedCode().leftJustified(9) +
               QLatin1Char(' ') + l.item.storedFormula().leftJustified(3)] = l.description;
     }

@@ -1,10 +1,15 @@
 #include "products/services/cost_sheet.h"
 #include "support/db_fixture.h"
 
+using core::Decimal;
 using namespace products;
 using sql::Sql;
 
 namespace {
+
+Decimal money(double v) {
+    return Decimal::fromDouble(v);
+}
 
 CostRow row(const char* code, const char* formula, double oldCost = 0) {
     CostRow r;
@@ -14,11 +19,11 @@ CostRow row(const char* code, const char* formula, double oldCost = 0) {
     return r;
 }
 CostItem input(const char* code, double consumption) {
-    return {QStringLiteral("I"), QString::fromLatin1(code), QString(), consumption};
+    return {QStringLiteral("I"), QString::fromLatin1(code), QString(), money(consumption)};
 }
 CostItem product(const char* code, const char* formula, double consumption) {
     return {QStringLiteral("P"), QString::fromLatin1(code), QString::fromLatin1(formula),
-            consumption};
+            money(consumption)};
 }
 const CostRow& find(const CostData& d, const char* code) {
     for (const CostRow& r : d.rows)
@@ -32,22 +37,10 @@ const CurrencyArray kRates{{1, QStringLiteral("Peso"), QDate(2026, 1, 1), 1},
                            {2, QStringLiteral("Dolar"), QDate(2026, 1, 1), 800},
                            {3, QStringLiteral("Euro"), QDate(2026, 1, 1), 0}};
 
-TEST(RoundHalfAway, RoundsTheDecimalAwayFromZero) {
-    struct Case {
-        double value;
-        int decimals;
-        double rounded;
-    } cases[] = {{0.475, 2, 0.48},           {1.005, 2, 1.01},    {2.675, 2, 2.68},
-                 {-0.475, 2, -0.48},         {0.474999, 2, 0.47}, {1.000005, 5, 1.00001},
-                 {123456.125, 2, 123456.13}, {0.0, 2, 0.0}};
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(roundHalfAway(c.value, c.decimals), c.rounded) << c.value;
-}
-
 // A small sheet with every problem the calculation knows, each in a row of its own.
 CostData sheet() {
     CostData d;
-    d.inputs.insert(QStringLiteral("100000001"), {12.5, 1});
+    d.inputs.insert(QStringLiteral("100000001"), {money(12.5), 1});
     d.inputs.insert(QStringLiteral("100000002"), {2, 2}); // 1600 in local currency
     d.inputs.insert(QStringLiteral("100000003"), {5, 7}); // a currency without rate
     d.inputs.insert(QStringLiteral("100000004"), {5, 3}); // a currency with rate 0
@@ -59,7 +52,7 @@ CostData sheet() {
               row("W00000001", "001"),      row("X00000001", "001")};
     CostRow& batch = d.rows[1];
     batch.batch = true;
-    batch.batchCost = 10.55456;
+    batch.batchCost = money(10.55456);
     batch.batchCurrency = 2;
     auto& f = d.formulas;
     // A = 2 x 12.5 + 0.5 x S + 1600
@@ -105,7 +98,7 @@ TEST(CostCalculation, EveryRowIsCostedOnceWithItsNotes) {
     for (const Case& c : cases) {
         const CostRow& r = find(d, c.code);
         EXPECT_TRUE(r.calculated) << c.code;
-        EXPECT_NEAR(r.newCost, c.cost, 1e-9) << c.code;
+        EXPECT_EQ(r.newCost, money(c.cost)) << c.code;
         EXPECT_EQ(r.note, QString::fromUtf8(c.note)) << c.code;
     }
     EXPECT_DOUBLE_EQ(find(d, "A00000001").variation(), (1650.0 - 100) / 100 * 100);
@@ -151,19 +144,19 @@ TEST(CostCalculation, ABatchProductWithoutRateCostsNothingWithANote) {
     d.rows[0].batchCurrency = 9;
     calculateCosts(d, kRates);
     EXPECT_TRUE(d.rows[0].calculated);
-    EXPECT_EQ(d.rows[0].newCost, 0);
+    EXPECT_TRUE(d.rows[0].newCost.isZero());
     EXPECT_EQ(d.rows[0].note, QStringLiteral("Cotización de moneda en cero:"));
 }
 
 TEST(CostCalculation, ASumOnAHalfCentRoundsUp) {
     CostData d;
     d.rows = {row("R00000001", "001")};
-    d.inputs.insert(QStringLiteral("100000001"), {0.125, 1});
-    d.inputs.insert(QStringLiteral("100000002"), {0.35, 1});
+    d.inputs.insert(QStringLiteral("100000001"), {money(0.125), 1});
+    d.inputs.insert(QStringLiteral("100000002"), {money(0.35), 1});
     // 0.125 + 0.35 = 0.475 (in doubles 0.47499999...) -> 0.48
     d.formulas[QStringLiteral("R00000001001")] = {input("100000001", 1), input("100000002", 1)};
     calculateCosts(d, kRates);
-    EXPECT_DOUBLE_EQ(d.rows[0].newCost, 0.48);
+    EXPECT_EQ(d.rows[0].newCost, money(0.48));
 }
 
 // A company: a product with a sub-product and a sub-product without a row of the sheet, a batch
@@ -219,18 +212,18 @@ TEST_F(CostSave, EveryRowItemAndInputIsReadInThreeStatements) {
     ASSERT_EQ(d->rows.size(), 3u); // the base code is left out
     EXPECT_EQ(d->rows[0].code, QStringLiteral("B00000001"));
     EXPECT_TRUE(d->rows[0].batch);
-    EXPECT_DOUBLE_EQ(d->rows[0].batchCost, 10.554);
+    EXPECT_EQ(d->rows[0].batchCost, money(10.554));
     EXPECT_DOUBLE_EQ(d->rows[1].oldCost, 99);
     EXPECT_TRUE(d->rows[1].active);
     EXPECT_FALSE(d->rows[0].active);
     EXPECT_EQ(d->formulas.value(QStringLiteral("P00000001001")).size(), 3u);
-    EXPECT_DOUBLE_EQ(d->inputs.value(QStringLiteral("100000001")).cost, 125.5);
+    EXPECT_EQ(d->inputs.value(QStringLiteral("100000001")).cost, money(125.5));
 
     CostData c = calculated();
-    EXPECT_DOUBLE_EQ(c.rows[0].newCost, 8443.2);
-    EXPECT_DOUBLE_EQ(c.rows[1].newCost, 251 + 1051);
+    EXPECT_DOUBLE_EQ(c.rows[0].newCost.toDouble(), 8443.2);
+    EXPECT_DOUBLE_EQ(c.rows[1].newCost.toDouble(), 251 + 1051);
     EXPECT_EQ(c.rows[1].note, QStringLiteral("Subproducto en formula no existe"));
-    EXPECT_DOUBLE_EQ(c.rows[2].newCost, 2102);
+    EXPECT_DOUBLE_EQ(c.rows[2].newCost.toDouble(), 2102);
 
     // A formula edited meanwhile: its items and the inputs are read again, the old costs kept.
     exec("update formulas set consumo=5 where prd_sale='P00000002001' and prd_buy='100000001'");
@@ -239,8 +232,8 @@ TEST_F(CostSave, EveryRowItemAndInputIsReadInThreeStatements) {
     ASSERT_TRUE(rereadFormulas(*session, c));
     EXPECT_EQ(db().statementCount() - again, 2u);
     calculateCosts(c, rates);
-    EXPECT_DOUBLE_EQ(c.rows[2].newCost, 2227.5);
-    EXPECT_DOUBLE_EQ(c.rows[1].newCost, 251 + 1113.75);
+    EXPECT_DOUBLE_EQ(c.rows[2].newCost.toDouble(), 2227.5);
+    EXPECT_DOUBLE_EQ(c.rows[1].newCost.toDouble(), 251 + 1113.75);
     EXPECT_DOUBLE_EQ(c.rows[1].oldCost, 99);
 }
 
@@ -306,13 +299,17 @@ TEST_F(CostSave, ASaveTellsEachStepAndRowBeforeItsCommit) {
                                         EXPECT_DOUBLE_EQ(seen(), 99) << message.toStdString();
                                         told << message;
                                     },
-                                    [&](const CostRow& r) { told << r.description.trimmed(); }};
+                                    [&](const CostRow& r) { told << r.description.trimmed(); },
+                                    [&](std::size_t rows) {
+                                        EXPECT_DOUBLE_EQ(seen(), 99);
+                                        told << QStringLiteral("= %1").arg(rows);
+                                    }};
     ASSERT_TRUE(saveCosts(*session, d, rates, 12, 2026, progress));
     EXPECT_EQ(told, (QStringList{QStringLiteral("Reseteando costos actuales..."),
                                  QStringLiteral("Creando respaldo insumos..."),
                                  QStringLiteral("Creando respaldo monedas..."),
                                  QStringLiteral("Ladrillo"), QStringLiteral("Lote"),
-                                 QStringLiteral("Pasta")}));
+                                 QStringLiteral("Pasta"), QStringLiteral("= 3")}));
     EXPECT_DOUBLE_EQ(seen(), 1302);
 }
 

@@ -118,6 +118,66 @@ TEST_F(Inputs, CostChangesAreLoggedByTheirValueWhateverTheSeparator) {
     EXPECT_EQ(r.value(2).toDouble(), 0);
 }
 
+TEST_F(Inputs, ACostTextIsStoredOnlyWhenItIsANumberTheColumnsHold) {
+    struct Case {
+        const char* cost;
+        const char* message; // nullptr: stored, and logged as that number
+        double logged;
+    } cases[] = {
+        {"abc", "Costo: no es un número", 0},
+        {"NaN", "Costo: no es un número", 0},
+        {"inf", "Costo: no es un número", 0},
+        {"1e308", "Costo: no es un número", 0},
+        {"0x1F", "Costo: no es un número", 0},
+        {"1,2,3", "Costo: no es un número", 0},
+        {"12.5kg", "Costo: no es un número", 0},
+        {"", "Costo: no es un número", 0},
+        {"99999999999999", "Costo: fuera de rango (máximo 9999999999999.99999)", 0},
+        {"12,5", nullptr, 12.5},
+        {" 7.25 ", nullptr, 7.25},
+        {"-3", nullptr, -3},
+        {"999999999999,99", nullptr, 999999999999.99},
+    };
+    int n = 40;
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        const QString code = QStringLiteral("1010000%1").arg(n++);
+        Input in = input(code, QString::fromUtf8(c.cost), 1);
+        const bool saved = saveInput(*session, in, std::nullopt, QString());
+        EXPECT_EQ(saved, c.message == nullptr) << c.cost;
+        const qint64 rows =
+            count(Sql("select count(*) from prodcmp where codi_prod=") << sql::text(code));
+        const qint64 logs = count(Sql("select count(*) from prodcmp_log_costos where cod_insumo=")
+                                  << sql::text(code));
+        if (c.message) {
+            EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), QStringList{QString::fromUtf8(c.message)})
+                << c.cost;
+            EXPECT_EQ(rows + logs, 0) << c.cost;
+            continue;
+        }
+        EXPECT_EQ(rows, 1) << c.cost;
+        sql::Result r = db().run(Sql("select costo_new from prodcmp_log_costos where cod_insumo=")
+                                 << sql::text(code));
+        ASSERT_EQ(r.rowCount(), 1) << c.cost;
+        EXPECT_DOUBLE_EQ(r.value(1).toDouble(), c.logged) << c.cost;
+    }
+    // A changed cost is judged the same way; a stored text left as it was is not judged again.
+    exec("update prodcmp set prec_comp='a convenir' where codi_prod='101000049'");
+    std::optional<Input> before = readInput(*session, QStringLiteral("101000049"));
+    ASSERT_TRUE(before.has_value());
+    Input renamed = *before;
+    renamed.description = QStringLiteral("Otro nombre");
+    EXPECT_TRUE(saveInput(*session, renamed, before, QString()));
+    before = readInput(*session, QStringLiteral("101000049"));
+    Input junk = *before;
+    junk.cost = QStringLiteral("NaN");
+    ui.messages.clear();
+    EXPECT_FALSE(saveInput(*session, junk, before, QString()));
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
+              QStringList{QStringLiteral("Costo: no es un número")});
+    EXPECT_EQ(readInput(*session, QStringLiteral("101000049"))->cost, QStringLiteral("a convenir"));
+}
+
 TEST_F(Inputs, ARemarkLongerThanTheLogHoldsIsRefusedWithNothingWritten) {
     // The log's column holds 250 characters; "ñ" is one of them.
     const QString remark = QString(249, u'a') + QStringLiteral("ñ");

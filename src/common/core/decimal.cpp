@@ -288,9 +288,4 @@ Decimal normalisedLeadingNumber(QStringView text) {
     return read(leadingPiece(t), false).value_or(Decimal());
 }
 
-Decimal leadingNumber(QStringView text) {
-    const std::string t = latin(text);
-    return read(leadingPiece(t), false).value_or(Decimal());
-}
-
 } // namespace core

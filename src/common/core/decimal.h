@@ -98,8 +98,5 @@ std::optional<Decimal> normalisedNumber(QStringView text);
 // - the normalised reading of a stored text, whatever it holds: every "," is a decimal point,
 //   then the leading number is read ("12,5" -> 12.5, "7 kg" -> 7, "abc" -> 0);
 Decimal normalisedLeadingNumber(QStringView text);
-// - the leading-number reading: the number up to the first character that cannot continue one
-//   written with "." ("12,5" -> 12, "abc" -> 0).
-Decimal leadingNumber(QStringView text);
 
 } // namespace core

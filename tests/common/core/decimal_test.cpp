@@ -198,25 +198,24 @@ TEST(Decimal, NumberTextsAndTheirReadings) {
         const char* text;
         const char* normalised; // nullptr: not a number
         const char* leadingNormalised;
-        const char* leading;
     } cases[] = {
-        {"12,5", "12.5", "12.5", "12"},
-        {"12.5", "12.5", "12.5", "12.5"},
-        {" 12.50 ", "12.5", "12.5", "12.5"},
-        {"-3", "-3", "-3", "-3"},
-        {",5", "0.5", "0.5", "0"},
-        {"7.", "7", "7", "7"},
-        {"abc", nullptr, "0", "0"},
-        {"NaN", nullptr, "0", "0"},
-        {"inf", nullptr, "0", "0"},
-        {"1e308", nullptr, "1", "1"},
-        {"0x1F", nullptr, "0", "0"},
-        {"1,2,3", nullptr, "1.2", "1"},
-        {"1.234,5", nullptr, "1.234", "1.234"},
-        {"7 kg", nullptr, "7", "7"},
-        {"", nullptr, "0", "0"},
-        {"-", nullptr, "0", "0"},
-        {"١٢", nullptr, "0", "0"}, // digits of another script
+        {"12,5", "12.5", "12.5"},
+        {"12.5", "12.5", "12.5"},
+        {" 12.50 ", "12.5", "12.5"},
+        {"-3", "-3", "-3"},
+        {",5", "0.5", "0.5"},
+        {"7.", "7", "7"},
+        {"abc", nullptr, "0"},
+        {"NaN", nullptr, "0"},
+        {"inf", nullptr, "0"},
+        {"1e308", nullptr, "1"},
+        {"0x1F", nullptr, "0"},
+        {"1,2,3", nullptr, "1.2"},
+        {"1.234,5", nullptr, "1.234"},
+        {"7 kg", nullptr, "7"},
+        {"", nullptr, "0"},
+        {"-", nullptr, "0"},
+        {"١٢", nullptr, "0"}, // digits of another script
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -226,7 +225,6 @@ TEST(Decimal, NumberTextsAndTheirReadings) {
         else
             EXPECT_FALSE(n.has_value()) << c.text;
         EXPECT_EQ(core::normalisedLeadingNumber(text), dec(c.leadingNormalised)) << c.text;
-        EXPECT_EQ(core::leadingNumber(text), dec(c.leading)) << c.text;
     }
     // More significant digits than any column holds are no number.
     EXPECT_FALSE(Decimal::parse(QString(40, QLatin1Char('9'))).has_value());

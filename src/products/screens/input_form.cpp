@@ -104,11 +104,9 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
                 .active(editable && mayChange)
                 .check([&s](console::Form& f) {
                     // A changed cost is logged as a number: it must fit there as typed.
-                    return common::valuesFit(
-                        s, QStringLiteral("prodcmp_log_costos"),
-                        {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                          costValue(f.text(QStringLiteral("COSTO")))}},
-                        common::Shown::OnScreen);
+                    return common::valuesFit(s, QStringLiteral("prodcmp_log_costos"),
+                                             {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
+                                               costValue(f.text(QStringLiteral("COSTO")))}});
                 });
             console::DISPLINEA(con, row++, kLeft, kRight);
             con.write(row++, kLabel, QStringLiteral("Costo anterior:"));

@@ -15,7 +15,7 @@ std::optional<CodeLengths> codeLengths(common::Session& s) {
     CodeLengths l;
     sql::Result r = s.db().run("select famil_c, subfa_c, produ_c from paramet limit 1");
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return std::nullopt;
     }
     if (r.rowCount() > 0) {
@@ -195,12 +195,10 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     const sql::Ident table = common::origin(s, QStringLiteral("prodcmp"));
     const bool log = costLogNeeded(before, input);
     // What the log row would change on the way is refused before anything is written.
-    if (log && !common::valuesFit(s, QStringLiteral("prodcmp_log_costos"),
-                                  {{QStringLiteral("costo_new"), QStringLiteral("Costo"),
-                                    costValue(input.cost)},
-                                   {QStringLiteral("observ"), QStringLiteral("Observaciones"),
-                                    remark.trimmed()}},
-                                  common::Shown::OnScreen))
+    if (log && !common::valuesFit(
+                   s, QStringLiteral("prodcmp_log_costos"),
+                   {{QStringLiteral("costo_new"), QStringLiteral("Costo"), costValue(input.cost)},
+                    {QStringLiteral("observ"), QStringLiteral("Observaciones"), remark.trimmed()}}))
         return false;
     std::optional<CodeLengths> lengths = CodeLengths();
     if (!before) lengths = codeLengths(s);

@@ -2,7 +2,6 @@
 #include "common/console/form.h"
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
-#include "common/console/window_hot_keys.h"
 #include "common/screens/help.h"
 #include "common/screens/help_links.h"
 #include "common/screens/screen_registry.h"
@@ -323,7 +322,6 @@ TEST_F(HelpLinks, ScreensWithAHelpLinkBindTheHelpKeys) {
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://ayuda/texto"))});
     EXPECT_FALSE(con.keyboard().isBound(console::key::CtrlF6));
 
-    const console::WindowHotKeys hotKeys(con, ui, nullptr);
     auto openWindow = [&](bool withHelp) {
         window::KitDialog dialog(QStringLiteral("frm_prueba"), QStringLiteral("Prueba"),
                                  QSize(300, 200), true);

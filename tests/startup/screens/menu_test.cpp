@@ -1,5 +1,4 @@
 #include "common/console/keys.h"
-#include "common/console/window_hot_keys.h"
 #include "common/screens/screen_registry.h"
 #include "startup/screens/main_menu.h"
 #include "support/screen_test.h"
@@ -170,9 +169,6 @@ TEST_F(MainMenu, ApplicationButtonsRunAfterTheWindowCloses) {
 // The mail options window closes only through its buttons; inside it Alt+F11 opens the
 // Aplicaciones window, as on text screens, and Ctrl+F6 answers that there is no help.
 TEST_F(MainMenu, HotKeysReachTheMailOptionsWindowWhichOnlyItsButtonsClose) {
-    const console::WindowHotKeys hotKeys(con, ui, nullptr);
-    con.keyboard().setKey(console::key::AltF11,
-                          [this] { startup::MENUWINAPLICACIONES(con, *session); });
     script.type(u"{Esc}{Alt+F11}{click:btn_infoInsumos}{Esc}{Ctrl+F6}{click:btn_salir}");
     startup::CONFIGMAIL(*session);
     EXPECT_TRUE(script.finished());

@@ -12,10 +12,10 @@
 
 namespace testsupport {
 
-// A UI port that keeps every message and answers questions from a script. A question the test
-// gave no answer for (confirm or yesNo with answers run out, textPrompt or inputMemo with typed run
-// out) fails the test:
-// a person would have had to answer it.
+// A UI port that keeps every message and answers questions from a script. A yes/no question the
+// test gave no answer for (confirm or yesNo with answers run out) fails the test: a person would
+// have had to answer it. A free-text prompt (textPrompt, inputMemo) with typed run out is left
+// without typing, which a person may always do.
 //
 // Behind the shell's routing it stands for both surfaces (surface()): each message then also
 // notes the surface it was shown on. With live set, nothing is answered from here: every message

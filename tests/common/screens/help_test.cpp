@@ -293,15 +293,17 @@ TEST_F(HelpLinks, ARefusedSaveKeepsTheWindowOpen) {
     script.type(QString(u"{set:txt_link=" + tooLong + u"}{click:btn_grabar}"));
     script.check([&] {
         EXPECT_NE(QApplication::activeModalWidget(), nullptr);
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
-                  QStringList{QStringLiteral("Link: admite hasta 250 caracteres (tiene 259)")});
+        // Asked in the window, the refusal is a window box.
+        EXPECT_EQ(
+            ui.lines(core::Surface::Window).filter(QStringLiteral("msgBox: ")),
+            QStringList{QStringLiteral("msgBox: Link: admite hasta 250 caracteres (tiene 259)")});
         EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
                   QStringList{QStringLiteral("ERROR: No se pudo grabar link")});
     });
     // Nor a character the table cannot store.
     script.type(u"{set:txt_link=http://x/\u2500}{click:btn_grabar}");
     script.check([&] {
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")).value(1),
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")).value(1),
                   QStringLiteral("Link: el carácter \"\u2500\" no se puede guardar"));
     });
     script.type(u"{click:btn_salir}");

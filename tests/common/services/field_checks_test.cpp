@@ -59,7 +59,7 @@ TEST_F(FieldChecks, ValuesAreCheckedAgainstTheirColumnsAsTheServerWouldStoreThem
                                   ? std::get<QString>(c.value)
                                   : QString::number(std::get<double>(c.value), 'f', 4));
         EXPECT_EQ(fits, c.refusal == nullptr) << what.toStdString();
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
                   c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList())
             << what.toStdString();
     }

@@ -199,10 +199,11 @@ TEST_F(MainMenu, TheMailOptionsWindowRefusesWhatTheLogAddressCannotHold) {
     QStringList refusals;
     for (const auto& c : cases) {
         script.type(QStringLiteral("{set:txt_mailLog=%1}{click:btn_grabar}").arg(c.typed));
-        refusals << c.refusal;
+        refusals << QStringLiteral("msgBox: ") + c.refusal;
     }
     script.check([&] {
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), refusals);
+        // Refused in the window, in the window's message box.
+        EXPECT_EQ(ui.lines(core::Surface::Window), refusals);
         EXPECT_EQ(db().run("select mail_log from paramet").value(1).trimmed(), QString());
     });
     // "€" is in the tables' character set: kept and read back as typed, as is a full column.

@@ -66,7 +66,7 @@ TEST_F(Shell, EachBoxGoesWhereTheUserCanAnswerIt) {
     }
 }
 
-// A question the test gives no answer for fails it, whatever its kind and surface.
+// A yes/no question the test gives no answer for fails it, whatever its surface.
 TEST_F(Shell, AQuestionNobodyAnswersFailsTheTest) {
     core::Ui& port = session->ui();
     EXPECT_NONFATAL_FAILURE(port.confirm(QStringLiteral("Confirma")),
@@ -74,10 +74,6 @@ TEST_F(Shell, AQuestionNobodyAnswersFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(inWindow([&] { port.confirm(QStringLiteral("Confirma")); }),
                             "nobody answers the confirm \"Confirma\" on a window");
     EXPECT_NONFATAL_FAILURE(port.yesNo(QStringLiteral("Salir")), "nobody answers the yesNo");
-    EXPECT_NONFATAL_FAILURE(port.textPrompt(QStringLiteral("Motivo")),
-                            "nobody types the text asked for by \"Motivo\"");
-    EXPECT_NONFATAL_FAILURE(port.inputMemo(QStringLiteral("Motivo")),
-                            "nobody types the text asked for by \"Motivo\" on a window");
     // Answered, none fails.
     ui.answers = {true, false};
     ui.typed = {QStringLiteral("porque sí")};

@@ -26,6 +26,7 @@ public:
     void progressOpen(const QString&, const QString&) override {}
     void progressClose() override {}
     QString textPrompt(const QString&, const QString&, int) override { return QString(); }
+    QString inputMemo(const QString&, const QString&, int) override { return QString(); }
 };
 
 // The settings of the private server, or nothing after a message.

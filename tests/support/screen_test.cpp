@@ -1,6 +1,7 @@
 #include "support/screen_test.h"
 
 #include "common/window/script_driver.h"
+#include "startup/services/login.h"
 
 namespace testsupport {
 
@@ -11,6 +12,15 @@ void ScreenTest::SetUp() {
     session->user.codEmpresa = company.code;
     session->user.empresa = company.name;
     session->user.bdEmpresa = company.schema;
+
+    shell.setSurfaces(ui.surface(core::Surface::TextScreen), ui.surface(core::Surface::Window));
+    ui.setReal(core::Surface::TextScreen, shell.textScreenUi());
+    ui.setReal(core::Surface::Window, shell.windowUi());
+    session->setUi(shell.ui());
+    startup::bindGlobalKeys(con, *session, [this] {
+        startup::reconnect(*session, session->settings().serverLocalhost);
+    });
+
     script.addTokenHandler(
         window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
 }

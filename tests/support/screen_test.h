@@ -4,6 +4,7 @@
 #include "common/console/console.h"
 #include "common/console/dialog_script_driver.h"
 #include "common/console/key_script.h"
+#include "startup/screens/shell.h"
 #include "support/db_fixture.h"
 
 #include <ostream>
@@ -16,10 +17,13 @@ inline void PrintTo(const Attr& a, std::ostream* out) {
 
 namespace testsupport {
 
-// A screen of the scratch company driven by a key script: the session's company (code, name,
-// schema) is scratchCompany() and its settings list that company; the console runs on the manual
-// clock; window tokens ({click:btn_ok}, {set:txt_a=1} ...) reach the open window, and a token
-// that cannot be applied fails the script. Needs the widgets main (test_widgets_main).
+// A screen of the scratch company driven by a key script, run under the program's shell: its
+// routing puts every box on the surface the program would (recorded by ui, with the surface),
+// the global keys are bound as after login, and the window hot keys work. The session's company
+// (code, name, schema) is scratchCompany() and its settings list that company; the console runs
+// on the manual clock; window tokens ({click:btn_ok}, {set:txt_a=1} ...) reach the open window,
+// and a token that cannot be applied fails the script. Needs the widgets main
+// (test_widgets_main).
 class ScreenTest : public DbTest {
 protected:
     void SetUp() override;
@@ -27,7 +31,8 @@ protected:
     // The first screen row showing the text, -1 when none does.
     int rowWith(const QString& text) const;
 
-    console::Console con{clock};
+    startup::Shell shell{clock};
+    console::Console& con = shell.console();
     console::KeyScript script{con};
     console::DialogScriptDriver driver{script};
 };

@@ -157,6 +157,8 @@ public:
     int inkey(int timeoutMs = kForever, Bindings bindings = Bindings::Run) {
         return m_keyboard.inkey(timeoutMs, bindings);
     }
+    // A screen's wait with its key table: those keys reach the screen before any binding.
+    int inkey(const KeySet& ownKeys) { return m_keyboard.inkey(kForever, Bindings::Run, ownKeys); }
     core::Clock& clock() { return *m_clock; }
 
     // Drawing in one piece: changes reach the view when the outermost endUpdate() comes.

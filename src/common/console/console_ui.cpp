@@ -4,8 +4,6 @@
 #include "common/console/memo_editor.h"
 #include "common/console/primitives.h"
 
-#include <QGuiApplication>
-
 namespace console {
 
 void ConsoleUi::msgBox(const QString& message) {
@@ -25,10 +23,6 @@ void ConsoleUi::textViewer(const QString& text) {
 }
 
 QString ConsoleUi::textPrompt(const QString& title, const QString& initialText, int maxLength) {
-    // Asked from a window: the answer belongs in a window too.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
-        QGuiApplication::modalWindow())
-        return m_windows.textPrompt(title, initialText, maxLength);
     const ScopedScreen keep(m_console, 10, 10, 24, 89);
     const Attr frame = attr("+w/b");
     BOX(m_console, 10, 10, 24, 89, frame);

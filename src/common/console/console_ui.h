@@ -6,8 +6,9 @@ namespace console {
 
 class Console;
 
-// The session's UI port on the text screen: the console boxes are drawn here (MSGBOX2, the alert
-// box, CONFIRMA, VERMEMO); the window boxes go to the port given (the window kit's).
+// The text-screen surface: the console boxes are drawn here (MSGBOX2, the alert box, CONFIRMA,
+// VERMEMO, the memo editor); the window boxes go to the port given (the window kit's). The
+// shell's routing decides when a box is drawn here.
 class ConsoleUi final : public core::Ui {
 public:
     ConsoleUi(Console& console, core::Ui& windows) : m_console(console), m_windows(windows) {}
@@ -30,7 +31,10 @@ public:
         m_windows.progressOpen(title, text);
     }
     void progressClose() override { m_windows.progressClose(); }
-    // The memo editor; the text entry window while a window is open.
+    QString inputMemo(const QString& title, const QString& initialText, int maxLength) override {
+        return m_windows.inputMemo(title, initialText, maxLength);
+    }
+    // The memo editor in a box.
     QString textPrompt(const QString& title, const QString& initialText,
                        int maxLength = 0) override;
 

@@ -22,12 +22,19 @@ constexpr int kMaxClosedAtEnd = 100;
 
 DialogScriptDriver::DialogScriptDriver(KeyScript& script)
     : m_script(script), m_onStuck([] { qFatal("key script: a window will not close"); }) {
+    m_script.setModalWindow([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return QString();
+        return modal->objectName().isEmpty() ? modal->windowTitle() : modal->objectName();
+    });
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
     m_timer.start();
 }
 
-DialogScriptDriver::~DialogScriptDriver() = default;
+DialogScriptDriver::~DialogScriptDriver() {
+    m_script.setModalWindow({});
+}
 
 QWidget* DialogScriptDriver::waitingWindow() {
     if (QWidget* popup = QApplication::activePopupWidget()) return popup;

@@ -9,10 +9,11 @@
 
 namespace console {
 
-// Runs a key script through modal windows. Whenever a modal window (or a popup menu) is open and
-// its event loop is idle, that is a wait: the script logs the screen and its next step is carried
-// out. A key goes to the focused control of that window as a real key press would (window-wide
-// shortcuts included); a brace token goes to the script's token handlers.
+// Runs a key script through modal windows, and tells the script which modal window is open, so
+// that a key sent to the text screen behind it fails the run. Whenever a modal window (or a popup
+// menu) is open and its event loop is idle, that is a wait: the script logs the screen and its next
+// step is carried out. A key goes to the focused control of that window as a real key press would
+// (window-wide shortcuts included); a brace token goes to the script's token handlers.
 //
 // When the keys run out (or the script failed) while a window waits, the window is closed as if
 // cancelled, so the program goes back to a console wait, where the run ends. A window that refuses

@@ -222,6 +222,15 @@ bool KeyScript::feed(Keyboard& keyboard, int timeoutMs) {
         if (m_endOfKeys) m_endOfKeys();
         throw ScriptExhausted();
     }
+    if (m_steps.front().kind == Step::Kind::Key && m_modalWindow) {
+        if (const QString window = m_modalWindow(); !window.isEmpty()) {
+            const QString message =
+                QStringLiteral("%1 is typed on the text screen while the window \"%2\" is open")
+                    .arg(m_steps.front().token, window);
+            logError(message);
+            throw ScriptError(message.toStdString());
+        }
+    }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
     if (step.kind == Step::Kind::Key) {

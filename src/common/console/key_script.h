@@ -52,7 +52,8 @@ struct ScriptError : std::runtime_error {
 // windowWait() whenever that window waits for input, and carries the step out: a key goes to the
 // focused control, a token to runToken(). A window that closes by itself is a timed wait
 // (timedWindowWait()). A token handler that knows a token but cannot apply it calls fail(): the
-// fault is logged and the run ends at the next console wait.
+// fault is logged and the run ends at the next console wait. A key meant for a console wait while
+// a modal window is open ends the run too (see setModalWindow).
 class KeyScript final : public KeyFeeder {
 public:
     struct Step {
@@ -92,6 +93,13 @@ public:
     // Writes "--- error: message".
     void logError(const QString& message);
 
+    // Names the modal window open now (empty text when none is). A key for a text-screen wait
+    // while one is open is a fault: a person could not type it there, the window has the
+    // keyboard. The window layer sets it.
+    void setModalWindow(std::function<QString()> modalWindow) {
+        m_modalWindow = std::move(modalWindow);
+    }
+
     // What a wait for a key does when no steps are left; by default it throws ScriptExhausted.
     void setEndOfKeys(std::function<void()> end) { m_endOfKeys = std::move(end); }
 
@@ -126,6 +134,7 @@ private:
     std::vector<TokenHandler> m_tokenHandlers;
     std::vector<LogProvider> m_logProviders;
     std::function<void()> m_endOfKeys;
+    std::function<QString()> m_modalWindow;
     QFile m_log;
     int m_waits = 0;
     int m_timedWaitsAfterEnd = 0;

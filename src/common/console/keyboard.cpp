@@ -15,6 +15,20 @@ Keyboard::Keyboard(core::Clock& clock) : m_clock(&clock) {}
 Keyboard::~Keyboard() = default;
 
 int Keyboard::inkey(int timeoutMs, Bindings bindings) {
+    static const KeySet none;
+    return inkey(timeoutMs, bindings, none);
+}
+
+int Keyboard::inkey(int timeoutMs, Bindings bindings, const KeySet& ownKeys) {
+    // Each wait has its own key table; the outer one's comes back when this wait ends.
+    struct Claim {
+        const KeySet*& slot;
+        const KeySet* outer;
+        Claim(const KeySet*& s, const KeySet* own) : slot(s), outer(s) { slot = own; }
+        ~Claim() { slot = outer; }
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+    } claim(m_ownKeys, &ownKeys);
     const qint64 deadline =
         timeoutMs > 0 ? m_clock->now().toMSecsSinceEpoch() + timeoutMs : qint64(0);
     for (;;) {
@@ -80,10 +94,10 @@ int Keyboard::pop() {
 }
 
 bool Keyboard::dispatch(int code) {
-    const auto it = m_bindings.find(code);
-    if (it == m_bindings.end() || !it->second) return false;
+    if (m_ownKeys && m_ownKeys->count(code)) return false; // the waiting screen's own key
+    const Handler handler = this->handler(code); // a copy: the handler may bind the key anew
+    if (!handler) return false;
     if (m_running[code] > 0) return false; // its handler is running: the key is an ordinary key
-    const Handler handler = it->second;    // a copy: the handler may bind the key anew
     struct Running {
         int& count;
         explicit Running(int& c) : count(c) { ++count; }
@@ -119,9 +133,26 @@ void Keyboard::setKey(int code, Handler handler) {
         m_bindings.erase(code);
 }
 
+void Keyboard::setGlobalKey(int code, Handler handler) {
+    if (handler)
+        m_globals[code] = std::move(handler);
+    else
+        m_globals.erase(code);
+}
+
 Keyboard::Handler Keyboard::handler(int code) const {
+    if (Handler h = screenHandler(code)) return h;
+    return globalHandler(code);
+}
+
+Keyboard::Handler Keyboard::screenHandler(int code) const {
     const auto it = m_bindings.find(code);
     return it == m_bindings.end() ? Handler() : it->second;
+}
+
+Keyboard::Handler Keyboard::globalHandler(int code) const {
+    const auto it = m_globals.find(code);
+    return it == m_globals.end() ? Handler() : it->second;
 }
 
 void Keyboard::requestExit() {
@@ -130,7 +161,7 @@ void Keyboard::requestExit() {
 }
 
 ScopedKey::ScopedKey(Keyboard& keyboard, int code, Keyboard::Handler handler)
-    : m_keyboard(keyboard), m_code(code), m_previous(keyboard.handler(code)) {
+    : m_keyboard(keyboard), m_code(code), m_previous(keyboard.screenHandler(code)) {
     m_keyboard.setKey(code, std::move(handler));
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 class QEventLoop;
 
@@ -20,6 +21,10 @@ inline constexpr int kForever = -1;
 // Whether a wait runs the handlers bound to keys (screens, menus and forms do; the dialogue
 // boxes read their own keys).
 enum class Bindings { Run, Ignore };
+
+// The keys a screen's own key table handles: at a wait that names them, no binding runs for them
+// and the screen gets the key.
+using KeySet = std::set<int>;
 
 // Something that supplies the keys at a wait instead of a person: a key script.
 class KeyFeeder {
@@ -47,6 +52,9 @@ public:
     // or 0. With Bindings::Run a key that has a handler runs it and the wait goes on. The wait
     // gives way to the event loop, so the window keeps painting and taking keys.
     int inkey(int timeoutMs = kForever, Bindings bindings = Bindings::Run);
+    // The same for a screen with a key table: its own keys come back to it even where a binding
+    // exists (the program-wide F1, Alt+F11 and Alt+F12 are only a fallback).
+    int inkey(int timeoutMs, Bindings bindings, const KeySet& ownKeys);
     // The last key inkey() returned.
     int lastKey() const { return m_lastKey; }
 
@@ -63,13 +71,22 @@ public:
     bool hasKey() const { return !m_buffer.empty(); }
     std::size_t pending() const { return m_buffer.size(); }
 
-    // Key bindings. A bound key that arrives in a wait with Bindings::Run runs its handler
-    // instead of being returned; while a handler runs, its own key is not dispatched again.
+    // Key bindings, in two layers. A bound key that arrives in a wait with Bindings::Run runs its
+    // handler instead of being returned; while a handler runs, its own key is not dispatched
+    // again. The screen layer (setKey) is what screens and forms bind for a while; the program
+    // layer (setGlobalKey) holds the keys bound for the whole run after login, and runs only for
+    // a key the screen layer does not bind and the waiting screen does not claim.
     void setKey(int code, Handler handler);
     void unsetKey(int code) { m_bindings.erase(code); }
-    bool isBound(int code) const { return m_bindings.count(code) != 0; }
+    void setGlobalKey(int code, Handler handler);
+    // Whether the key runs a handler of either layer.
+    bool isBound(int code) const { return static_cast<bool>(handler(code)); }
+    // The handler the key runs: the screen layer's, else the program's.
     Handler handler(int code) const;
-    // All bindings, to put back later (a screen that binds its own keys restores the caller's).
+    Handler screenHandler(int code) const;
+    Handler globalHandler(int code) const;
+    // The screen layer's bindings, to put back later (a screen that binds its own keys restores
+    // the caller's).
     const BindingSet& bindings() const { return m_bindings; }
     void setBindings(BindingSet bindings) { m_bindings = std::move(bindings); }
 
@@ -101,7 +118,9 @@ private:
     core::Clock* m_clock;
     std::deque<int> m_buffer;
     BindingSet m_bindings;
-    std::map<int, int> m_running; // keys whose handler is running
+    BindingSet m_globals;
+    const KeySet* m_ownKeys = nullptr; // the waiting screen's key table
+    std::map<int, int> m_running;      // keys whose handler is running
     QString m_field;
     bool m_fieldIsDate = false;
     KeyFeeder* m_feeder = nullptr;
@@ -110,7 +129,8 @@ private:
     bool m_exitRequested = false;
 };
 
-// Binds a key for the life of a scope and then puts back what was bound before.
+// Binds a key in the screen layer for the life of a scope and then puts back what was bound
+// before.
 class ScopedKey {
 public:
     ScopedKey(Keyboard& keyboard, int code, Keyboard::Handler handler);

@@ -318,7 +318,7 @@ bool PASSROOT(Console& con, common::Session& session) {
     const common::SupervisorCheck check = common::checkSupervisorPassword(session, typed);
     typed.fill(u' ');
     if (check == common::SupervisorCheck::Failed) {
-        common::showFailure(session, common::Shown::OnScreen);
+        common::showFailure(session);
         return false;
     }
     if (check == common::SupervisorCheck::NotConfigured) {

@@ -19,6 +19,10 @@ WindowHotKeys::~WindowHotKeys() {
     qApp->removeEventFilter(this);
 }
 
+void WindowHotKeys::setConsoleWindow(QWidget* consoleWindow) {
+    m_consoleWindow = consoleWindow;
+}
+
 bool WindowHotKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;

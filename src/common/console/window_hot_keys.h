@@ -25,6 +25,7 @@ public:
 
     WindowHotKeys(Console& con, core::Ui& ui, QWidget* consoleWindow);
     ~WindowHotKeys() override;
+    void setConsoleWindow(QWidget* consoleWindow);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

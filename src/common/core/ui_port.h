@@ -4,11 +4,18 @@
 
 namespace core {
 
-// How services talk to the user without knowing any widget. The application installs the real
-// boxes (console and windows); tests install a recording port that answers from a script.
+// Where a box is drawn: on the text screen, or in a window over the windows that are open.
+enum class Surface { TextScreen, Window };
+
+// How services talk to the user without knowing any widget. The program's shell installs the real
+// boxes (console and windows) behind one routing port that picks the surface; tests put a
+// recording port behind the same routing.
 class Ui {
 public:
     virtual ~Ui() = default;
+
+    // The console kinds (msgBox, alert, confirm, textViewer, textPrompt) are drawn on the text
+    // screen, or in their window form while a modal window is open; the others are windows.
 
     // Console message box: red box, three seconds or a key.
     virtual void msgBox(const QString& message) = 0;
@@ -38,6 +45,10 @@ public:
     // characters when that is above 0 (the length of the column it goes to).
     virtual QString textPrompt(const QString& title = QStringLiteral("Texto"),
                                const QString& initialText = QString(), int maxLength = 0) = 0;
+    // The text entry window (INPUTMEMO), also where a text screen asks for it; what it keeps as
+    // textPrompt.
+    virtual QString inputMemo(const QString& title = QStringLiteral("Texto"),
+                              const QString& initialText = QString(), int maxLength = 0) = 0;
 };
 
 } // namespace core

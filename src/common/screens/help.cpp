@@ -11,21 +11,26 @@ namespace common {
 
 namespace {
 
-// Unbinds F1 for a scope and binds it again afterwards.
+// Unbinds F1 (a screen's and the program's) for a scope and binds it again afterwards.
 class HelpKeyOff {
 public:
-    explicit HelpKeyOff(console::Keyboard& kb) : m_kb(kb), m_handler(kb.handler(console::key::F1)) {
+    explicit HelpKeyOff(console::Keyboard& kb)
+        : m_kb(kb), m_screen(kb.screenHandler(console::key::F1)),
+          m_global(kb.globalHandler(console::key::F1)) {
         kb.unsetKey(console::key::F1);
+        kb.setGlobalKey(console::key::F1, {});
     }
     ~HelpKeyOff() {
-        if (m_handler) m_kb.setKey(console::key::F1, std::move(m_handler));
+        if (m_screen) m_kb.setKey(console::key::F1, std::move(m_screen));
+        if (m_global) m_kb.setGlobalKey(console::key::F1, std::move(m_global));
     }
     HelpKeyOff(const HelpKeyOff&) = delete;
     HelpKeyOff& operator=(const HelpKeyOff&) = delete;
 
 private:
     console::Keyboard& m_kb;
-    console::Keyboard::Handler m_handler;
+    console::Keyboard::Handler m_screen;
+    console::Keyboard::Handler m_global;
 };
 
 // Puts a work table's order and position back.

@@ -32,15 +32,12 @@ void drawDoubleFrame(console::Console& con, const SearchListParams::Rect& r, Att
     }
 }
 
-// While the list runs no input field is being typed, and the catalogue's keys reach the list
-// instead of the handlers bound to them.
+// While the list runs no input field is being typed; the bindings its keys make are put back.
 class KeyboardScope {
 public:
-    KeyboardScope(console::Keyboard& kb, const std::map<int, SearchListParams::KeyHandler>& keys)
+    explicit KeyboardScope(console::Keyboard& kb)
         : m_kb(kb), m_bindings(kb.bindings()), m_field(kb.currentField()),
           m_fieldIsDate(kb.currentFieldIsDate()) {
-        for (const auto& entry : keys)
-            kb.unsetKey(entry.first);
         kb.setCurrentField(QString());
     }
     ~KeyboardScope() {
@@ -69,7 +66,12 @@ SearchList::~SearchList() = default;
 
 void SearchList::run() {
     const console::ScopedScreen screen(m_con);
-    const KeyboardScope keyboard(m_con.keyboard(), m_p.keys);
+    const KeyboardScope keyboard(m_con.keyboard());
+    // The catalogue's keys reach the list before the handlers bound to them (F1 and Alt+F12 of
+    // the inputs, Alt+F11 of the products).
+    console::KeySet ownKeys;
+    for (const auto& entry : m_p.keys)
+        ownKeys.insert(entry.first);
     m_con.setColor(m_p.colors);
     m_con.setCursorShape(console::CursorShape::Hidden);
     if (!open()) {
@@ -85,7 +87,7 @@ void SearchList::run() {
 
     m_closing = false;
     while (!m_closing) {
-        handleKey(m_con.inkey());
+        handleKey(m_con.inkey(ownKeys));
         if (!m_closing && m_p.afterKey) m_p.afterKey(*this);
     }
 }

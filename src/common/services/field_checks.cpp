@@ -10,13 +10,6 @@ namespace common {
 
 namespace {
 
-void show(Session& s, Shown shown, const QString& message) {
-    if (shown == Shown::InWindow)
-        s.ui().stopBox(message);
-    else
-        s.ui().msgBox(message);
-}
-
 bool isText(const QString& type) {
     return type.endsWith(QLatin1String("char")) || type.endsWith(QLatin1String("text"));
 }
@@ -43,8 +36,8 @@ std::optional<std::pair<double, double>> integerRange(const sql::Column& c) {
 
 } // namespace
 
-void showFailure(Session& s, Shown shown) {
-    show(s, shown, QStringLiteral("Error: ") + s.db().errorText());
+void showFailure(Session& s) {
+    s.ui().msgBox(QStringLiteral("Error: ") + s.db().errorText());
 }
 
 std::optional<QString> misfit(const sql::Column& column, const FieldValue& value) {
@@ -81,20 +74,19 @@ std::optional<QString> misfit(const sql::Column& column, const FieldValue& value
     return std::nullopt;
 }
 
-bool valuesFit(Session& s, const QString& table, const std::vector<FieldValue>& values,
-               Shown shown) {
+bool valuesFit(Session& s, const QString& table, const std::vector<FieldValue>& values) {
     for (const FieldValue& v : values) {
         const auto column = s.columns.column(s.db(), table, v.column);
         if (!column) {
             if (s.db().errorFlag())
-                showFailure(s, shown);
+                showFailure(s);
             else
-                show(s, shown, QStringLiteral("Error: no existe la columna %1 de %2")
-                                   .arg(v.column, table));
+                s.ui().msgBox(
+                    QStringLiteral("Error: no existe la columna %1 de %2").arg(v.column, table));
             return false;
         }
         if (const auto why = misfit(*column, v)) {
-            show(s, shown, *why);
+            s.ui().msgBox(*why);
             return false;
         }
     }

@@ -10,13 +10,12 @@
 
 namespace common {
 
-// Where a screen shows what went wrong: the console message box on text screens, a stop box in
-// windows.
-enum class Shown { OnScreen, InWindow };
+// What went wrong is shown in the message box, which the session's UI draws where the user is
+// (the text screen, or the window that is open).
 
 // Shows the connection's last error as the access layer words it ("Error: " + the server's
 // text) and reads it, so that it does not linger.
-void showFailure(Session& s, Shown shown);
+void showFailure(Session& s);
 
 // A value about to be written, with the caption the user knows its field by.
 struct FieldValue {
@@ -33,8 +32,7 @@ std::optional<QString> misfit(const sql::Column& column, const FieldValue& value
 // so that nothing typed is changed on the way. The first that does not fit is shown and the
 // answer is false; false too, after the access layer's error, when the server's catalogue cannot
 // be read. A column the table does not have is a fault of the caller: it is refused as well.
-bool valuesFit(Session& s, const QString& table, const std::vector<FieldValue>& values,
-               Shown shown);
+bool valuesFit(Session& s, const QString& table, const std::vector<FieldValue>& values);
 
 // The characters a text column holds (what a free-text box may take), or the fallback when the
 // catalogue cannot say; the write's own check then speaks.

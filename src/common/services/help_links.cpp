@@ -17,7 +17,7 @@ std::optional<QString> storedHelpLink(Session& s, const QString& screen, const Q
 // in the meantime, changes the same row.
 bool saveHelpLink(Session& s, const QString& screen, const QString& part, const QString& link) {
     if (!valuesFit(s, QStringLiteral("sistemas.help_sistemas"),
-                   {{QStringLiteral("link_docum"), QStringLiteral("Link"), link}}, Shown::InWindow))
+                   {{QStringLiteral("link_docum"), QStringLiteral("Link"), link}}))
         return false;
     return sql::EJECUTA_SQL(
         s, sql::Sql("insert into sistemas.help_sistemas set cod_programa=")

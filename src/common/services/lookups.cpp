@@ -18,10 +18,10 @@ const QString kCodeExists = QStringLiteral("Código ya existe");
 const QString kCodeMissing = QStringLiteral("Código no existe");
 
 // Whether the statement finds a row; a failure is shown and answered as such.
-Lookup found(Session& s, const Sql& q, Shown shown = Shown::OnScreen) {
+Lookup found(Session& s, const Sql& q) {
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
-        showFailure(s, shown);
+        showFailure(s);
         return Lookup::Failed;
     }
     return r.rowCount() > 0 ? Lookup::Found : Lookup::Missing;
@@ -41,7 +41,7 @@ std::optional<sql::Value> firstValue(Session& s, const Sql& q, bool* failed = nu
     sql::Result r = s.db().run(q);
     if (failed) *failed = r.errorFlag();
     if (r.errorFlag()) {
-        showFailure(s, Shown::OnScreen);
+        showFailure(s);
         return std::nullopt;
     }
     if (r.rowCount() == 0) return std::nullopt;
@@ -109,21 +109,11 @@ Lookup EXISTE_FORMULA(Session& s, const QString& code, const QString& formula, b
                      warnExists, warnMissing, kCodeExists, kCodeMissing);
 }
 
-Lookup EXISTE_INSUMO(Session& s, const QString& code, bool warnExists, bool warnMissing,
-                   bool asWindow) {
-    const Lookup exists =
-        found(s,
-              Sql("select 1 from ") << origin(s, QStringLiteral("prodcmp")) << codeKey(code)
-                                    << " limit 1",
-              asWindow ? Shown::InWindow : Shown::OnScreen);
-    if (exists.found() && warnExists) {
-        if (asWindow)
-            s.ui().stopBox(kCodeExists);
-        else
-            s.ui().msgBox(kCodeExists);
-    }
-    if (exists.missing() && warnMissing) s.ui().msgBox(kCodeMissing);
-    return exists;
+Lookup EXISTE_INSUMO(Session& s, const QString& code, bool warnExists, bool warnMissing) {
+    return existence(s,
+                     Sql("select 1 from ")
+                         << origin(s, QStringLiteral("prodcmp")) << codeKey(code) << " limit 1",
+                     warnExists, warnMissing, kCodeExists, kCodeMissing);
 }
 
 Lookup EXISTE_BODEGA(Session& s, int number, bool warnExists, bool warnMissing, bool mustBeActive) {
@@ -163,11 +153,9 @@ Lookup EXISTE_CLIENTE(Session& s, const QString& rut, const QString& branch, boo
 Lookup WIN_EXISTECLIENTE(Session& s, const QString& rut, const QString& branch, bool warnExists,
                        bool warnMissing) {
     const Lookup exists = found(
-        s,
-        Sql("select 1 from ") << origin(s, QStringLiteral("cliente"))
-                              << " where trim(rut_cl)=" << text(rut.trimmed())
-                              << " and trim(sucur_cl)=" << text(branch.trimmed()) << " limit 1",
-        Shown::InWindow);
+        s, Sql("select 1 from ") << origin(s, QStringLiteral("cliente"))
+                                 << " where trim(rut_cl)=" << text(rut.trimmed())
+                                 << " and trim(sucur_cl)=" << text(branch.trimmed()) << " limit 1");
     if (exists.found() && warnExists)
         s.ui().msgInfo2(QStringLiteral("Cliente/Sucursal ya existe"), QStringLiteral("Sistema"), 2);
     if (exists.missing() && warnMissing)
@@ -296,7 +284,7 @@ sql::Value CAMPO_PRODUCTO(Session& s, const QString& code, const QString& formul
                                               << origin(s, QStringLiteral("prodvtas"))
                                               << productKey(code, formula));
     if (r.errorFlag()) {
-        showFailure(s, Shown::OnScreen);
+        showFailure(s);
         return sql::Value();
     }
     return r.row(1).at(0); // an empty value of the column's kind when there is no row
@@ -307,7 +295,7 @@ namespace {
 bool keepRecord(Session& s, const Sql& q) {
     sql::Result r = s.db().run(q);
     s.fullRecord.clear();
-    if (r.errorFlag()) showFailure(s, Shown::OnScreen);
+    if (r.errorFlag()) showFailure(s);
     if (r.errorFlag() || r.rowCount() == 0) return false;
     s.fullRecord = r.row(1).record();
     return true;

@@ -35,9 +35,8 @@ Lookup EXISTE_PRODUCTO(Session& s, const QString& code, bool warnExists = false,
                        bool warnMissing = false);
 Lookup EXISTE_FORMULA(Session& s, const QString& code, const QString& formula,
                       bool warnExists = false, bool warnMissing = false);
-// asWindow: "Código ya existe", and a failure, as stop boxes.
 Lookup EXISTE_INSUMO(Session& s, const QString& code, bool warnExists = false,
-                     bool warnMissing = false, bool asWindow = false);
+                     bool warnMissing = false);
 // With mustBeActive, an inactive warehouse shows "Bodega no activa" and counts as missing.
 Lookup EXISTE_BODEGA(Session& s, int number, bool warnExists = false, bool warnMissing = false,
                      bool mustBeActive = true);

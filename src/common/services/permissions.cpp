@@ -12,13 +12,9 @@ namespace {
 
 const QString kCannotConnect = QStringLiteral("ERROR: No se puede conectar a usuarios");
 
-enum class Box { Console, Window };
-
-void show(Session& s, Box box, const QString& message) {
-    if (box == Box::Window)
-        s.ui().stopBox(message);
-    else
-        s.ui().msgBox(message);
+// The refusals are message boxes, drawn where the user is (the text screen or the open window).
+void show(Session& s, const QString& message) {
+    s.ui().msgBox(message);
 }
 
 struct Grant {
@@ -29,11 +25,10 @@ struct Grant {
 
 // Reads the catalogue row and the user's columns in one statement; on failure works out which
 // step failed so that the user sees the right message.
-Grant readGrant(Session& s, Box box, const QString& permission, const QString& login) {
+Grant readGrant(Session& s, const QString& permission, const QString& login) {
     Grant g;
     if (!isPermissionName(permission)) {
-        show(s, box,
-             QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
+        show(s, QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
         return g;
     }
     sql::Result r =
@@ -48,21 +43,20 @@ Grant readGrant(Session& s, Box box, const QString& permission, const QString& l
         sql::Result catalogue = s.db().run(
             Sql("select l_activo from nombre_accesos where cod_acceso=") << sql::text(permission));
         if (!catalogue.errorFlag() && catalogue.rowCount() == 0)
-            show(s, box,
+            show(s,
                  QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
         else if (!catalogue.errorFlag() && !catalogue.value(1).toBool())
-            show(s, box, QStringLiteral("Acceso desactivado para todos los usuarios"));
+            show(s, QStringLiteral("Acceso desactivado para todos los usuarios"));
         else
-            show(s, box, kCannotConnect);
+            show(s, kCannotConnect);
         return g;
     }
     if (r.rowCount() == 0) {
-        show(s, box,
-             QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
+        show(s, QStringLiteral("Acceso inexistente - Consulte con el administrador del sistema"));
         return g;
     }
     if (!r.value(1).toBool()) {
-        show(s, box, QStringLiteral("Acceso desactivado para todos los usuarios"));
+        show(s, QStringLiteral("Acceso desactivado para todos los usuarios"));
         return g;
     }
     g.checked = true;
@@ -75,13 +69,12 @@ QString who(Session& s, const QString& login) {
     return login.isEmpty() ? s.user.codUsuario : login;
 }
 
-bool warehouseTest(Session& s, Box box, const QString& permission, int warehouse,
-                   const QString& login, bool showRefusal) {
-    const Grant g = readGrant(s, box, permission, who(s, login));
+bool warehouseTest(Session& s, const QString& permission, int warehouse, const QString& login,
+                   bool showRefusal) {
+    const Grant g = readGrant(s, permission, who(s, login));
     if (!g.checked) return false;
     const bool allowed = g.full || warehouseListHolds(g.value.toString(), warehouse);
-    if (!allowed && showRefusal)
-        show(s, box, QStringLiteral("Acceso no permitido para esta bodega"));
+    if (!allowed && showRefusal) show(s, QStringLiteral("Acceso no permitido para esta bodega"));
     return allowed;
 }
 
@@ -110,7 +103,7 @@ bool warehouseListHolds(const QString& list, int warehouse) {
 }
 
 bool SISTEMA_PERMITE(Session& s, const QString& permission, const QString& login, bool show) {
-    const Grant g = readGrant(s, Box::Console, permission, who(s, login));
+    const Grant g = readGrant(s, permission, who(s, login));
     if (!g.checked) return false;
     const bool allowed = g.full || g.value.toBool();
     if (!allowed && show) s.ui().msgBox(QStringLiteral(" - Acceso no permitido - "));
@@ -119,12 +112,7 @@ bool SISTEMA_PERMITE(Session& s, const QString& permission, const QString& login
 
 bool SISTEMA_PERMITE_BOD(Session& s, const QString& permission, int warehouse, const QString& login,
                          bool show) {
-    return warehouseTest(s, Box::Console, permission, warehouse, login, show);
-}
-
-bool WIN_SISTEMA_PERMITE_BOD(Session& s, const QString& permission, int warehouse,
-                             const QString& login, bool show) {
-    return warehouseTest(s, Box::Window, permission, warehouse, login, show);
+    return warehouseTest(s, permission, warehouse, login, show);
 }
 
 double MAXCRED_OTORGABLE(Session& s, const QString& login) {

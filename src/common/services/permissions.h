@@ -16,9 +16,6 @@ bool SISTEMA_PERMITE(Session& s, const QString& permission, const QString& login
 // Whether the login holds a per-warehouse permission for the warehouse.
 bool SISTEMA_PERMITE_BOD(Session& s, const QString& permission, int warehouse,
                          const QString& login = QString(), bool show = true);
-// The same, every message as a window stop box.
-bool WIN_SISTEMA_PERMITE_BOD(Session& s, const QString& permission, int warehouse,
-                             const QString& login = QString(), bool show = true);
 // The limits a user may grant to customers (-1: no limit).
 double MAXCRED_OTORGABLE(Session& s, const QString& login = QString());
 double MAXNIVEL_OTORGABLE(Session& s, const QString& login = QString());

@@ -320,7 +320,7 @@ bool WINPASSROOT(common::Session& s, const QString& title) {
     QObject::connect(accept, &QPushButton::clicked, &w, [&s, &w, edit] {
         switch (common::checkSupervisorPassword(s, edit->text())) {
         case common::SupervisorCheck::Failed:
-            common::showFailure(s, common::Shown::InWindow);
+            common::showFailure(s);
             break;
         case common::SupervisorCheck::NotConfigured:
             s.ui().stopBox(QStringLiteral("Clave maestra no configurada para esta empresa"));

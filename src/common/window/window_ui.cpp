@@ -59,6 +59,10 @@ void WindowUi::progressClose() {
 }
 
 QString WindowUi::textPrompt(const QString& title, const QString& initialText, int maxLength) {
+    return inputMemo(title, initialText, maxLength);
+}
+
+QString WindowUi::inputMemo(const QString& title, const QString& initialText, int maxLength) {
     return INPUTMEMO(title, 500, 330, QStringLiteral("Aceptar"), initialText, maxLength, this);
 }
 

@@ -22,9 +22,10 @@ public:
     void textWindow(const QString& text, const QString& title) override;
     void progressOpen(const QString& title, const QString& text) override;
     void progressClose() override;
-    // INPUTMEMO.
+    // INPUTMEMO, as inputMemo.
     QString textPrompt(const QString& title, const QString& initialText,
                        int maxLength = 0) override;
+    QString inputMemo(const QString& title, const QString& initialText, int maxLength = 0) override;
 
 private:
     core::Clock& m_clock;

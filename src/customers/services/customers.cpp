@@ -207,7 +207,7 @@ std::vector<Choice> salesmen(Session& s, bool activeOnly) {
     if (activeOnly) q << "where l_activo ";
     q << "order by n_vendedor";
     std::vector<Choice> out;
-    for (const auto& r : rowsOf(s, q, nullptr, common::Shown::InWindow))
+    for (const auto& r : rowsOf(s, q, nullptr))
         out.push_back({r[0].trimmed(), r[1].trimmed(), 0});
     return out;
 }
@@ -217,7 +217,7 @@ std::vector<Choice> saleConditions(Session& s, bool activeOnly) {
     if (activeOnly) q << "where l_activo ";
     q << "order by n_nivel, n_dias";
     std::vector<Choice> out;
-    for (const auto& r : rowsOf(s, q, nullptr, common::Shown::InWindow))
+    for (const auto& r : rowsOf(s, q, nullptr))
         out.push_back({r[0].trimmed(), r[1].trimmed(), static_cast<int>(r[2].toInt())});
     return out;
 }
@@ -468,7 +468,7 @@ std::vector<ProductCode> productCodes(Session& s, const QString& rut, bool* ok) 
       << text(common::CTACTE_CLI::FORMATORUT(rut))
       << " group by c.cod_produc_sis order by c.cod_produc_sis";
     std::vector<ProductCode> out;
-    for (const auto& r : rowsOf(s, q, ok, common::Shown::InWindow))
+    for (const auto& r : rowsOf(s, q, ok))
         out.push_back(
             {r[0].trimmed(), r[1].trimmed(), r[2].trimmed(), r[3].trimmed(), r[4].trimmed()});
     return out;
@@ -488,7 +488,7 @@ bool addProductCode(Session& s, const QString& rut, const QString& systemCode,
                Sql("select 1 from ")
                    << common::origin(s, QStringLiteral("cliente_codi_prd"))
                    << " where rut=" << text(formatted) << " and cod_produc_sis=" << text(code),
-               &ok, common::Shown::InWindow);
+               &ok);
     if (!ok) return false;
     if (!there.empty()) return refuse(QStringLiteral("Código ya se encuentra configurado"));
     const Lookup customer = common::EXISTE_RUT(s, formatted);
@@ -510,7 +510,7 @@ bool addProductCode(Session& s, const QString& rut, const QString& systemCode,
             r.errorText();
             return refuse(QStringLiteral("Código ya se encuentra configurado"));
         }
-        common::showFailure(s, common::Shown::InWindow);
+        common::showFailure(s);
         return false;
     }
     s.ui().msgInfo2(QStringLiteral("Código agregado OK"));
@@ -524,7 +524,7 @@ bool deleteProductCode(Session& s, const QString& rut, const QString& systemCode
                                        << " where rut=" << text(common::CTACTE_CLI::FORMATORUT(rut))
                                        << " and cod_produc_sis=" << text(systemCode.trimmed()));
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::InWindow);
+        common::showFailure(s);
         return false;
     }
     s.ui().msgInfo2(QStringLiteral("Código eliminado OK"));

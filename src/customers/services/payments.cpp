@@ -29,7 +29,7 @@ const QString kCliente = QStringLiteral("cliente");
 
 // The statistics run in a window: failures show there.
 std::vector<sql::ValueRow> windowRows(Session& s, const Sql& q, bool* ok = nullptr) {
-    return rowsOf(s, q, ok, common::Shown::InWindow);
+    return rowsOf(s, q, ok);
 }
 
 // The invoices with the payments applied to them and the values of those payments. The RUT

@@ -2,13 +2,12 @@
 
 namespace customers {
 
-std::vector<sql::ValueRow> rowsOf(common::Session& s, const sql::Sql& q, bool* ok,
-                                  common::Shown shown) {
+std::vector<sql::ValueRow> rowsOf(common::Session& s, const sql::Sql& q, bool* ok) {
     sql::Result r = s.db().run(q);
     if (ok) *ok = !r.errorFlag();
     std::vector<sql::ValueRow> rows;
     if (r.errorFlag()) {
-        common::showFailure(s, shown);
+        common::showFailure(s);
         return rows;
     }
     while (!r.end()) {

@@ -4,10 +4,9 @@
 #include "common/sql/statements.h"
 
 // The rows of a statement for the customer services; a failure is shown as the access layer
-// words it (on the text screen or in a window) and ok, when given, is false.
+// words it and ok, when given, is false.
 namespace customers {
 
-std::vector<sql::ValueRow> rowsOf(common::Session& s, const sql::Sql& q, bool* ok = nullptr,
-                                  common::Shown shown = common::Shown::OnScreen);
+std::vector<sql::ValueRow> rowsOf(common::Session& s, const sql::Sql& q, bool* ok = nullptr);
 
 } // namespace customers

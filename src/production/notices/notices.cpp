@@ -120,7 +120,7 @@ std::optional<std::vector<Recipient>> recipients(common::Session& s, const Sql& 
                                                  const std::function<bool(sql::Result&)>& keep) {
     sql::Result r = s.db().run(search);
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return std::nullopt;
     }
     std::vector<Recipient> out;
@@ -518,7 +518,7 @@ NoticeResult MAILASIGNACIONES(common::Session& s, int transfer, int warehouse) {
            "pedidoa.codi_form=prodvtas.codi_form where pedidoa.n_transfer="
         << transfer << " and pedidoa.c_estado='2'");
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return NoticeResult::Failed;
     }
     if (r.rowCount() == 0) return NoticeResult::NothingToSend;

@@ -113,7 +113,7 @@ QString GENCODIGO(console::Console& con, common::Session& s, bool activities) {
     const auto choice = pickFamily(con, s, 40, *lengths, activities);
     if (!choice) return QString();
     const QString code = nextInputCode(s, choice->family + choice->subfamily, *lengths);
-    if (code.isEmpty()) common::showFailure(s, common::Shown::OnScreen);
+    if (code.isEmpty()) common::showFailure(s);
     return code;
 }
 

@@ -168,12 +168,12 @@ bool EDIT_INSUMOS(console::Console& con, common::Session& s, const QString& code
     // The remark is asked before the write so that the input and its log row go together.
     QString remark;
     if (costLogNeeded(before, input))
-        remark = window::WINVERMEMO(
-            QString(), QStringLiteral("Observaciones por cambio de costo y/o moneda"), 300, 200,
-            false, true, false, 9, QColor(0, 0, 0), QColor(),
-            common::columnLength(s, QStringLiteral("prodcmp_log_costos"), QStringLiteral("observ"),
-                                 250),
-            &s.ui());
+        remark = window::WINVERMEMO(QString(),
+                                    QStringLiteral("Observaciones por cambio de costo y/o moneda"),
+                                    300, 200, false, true, false, 9, QColor(0, 0, 0), QColor(),
+                                    common::columnLength(s, QStringLiteral("prodcmp_log_costos"),
+                                                         QStringLiteral("observ"), 250),
+                                    &s.ui());
     if (!saveInput(s, input, before, remark)) return false;
     if (input.code != newCode)
         s.ui().msgBox(QStringLiteral("Insumo grabado con código ") + input.code);

@@ -214,7 +214,7 @@ bool fits(common::Session& s, Level level, const ClassRow& r) {
                          QStringLiteral("Medidas (mm)"), double(r.millimetres[k])});
         }
     }
-    return common::valuesFit(s, i.table, v, common::Shown::OnScreen);
+    return common::valuesFit(s, i.table, v);
 }
 
 } // namespace
@@ -352,7 +352,7 @@ namespace {
 common::Lookup exists(common::Session& s, const Sql& q) {
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return common::Lookup::Failed;
     }
     return r.value(1).toInt() > 0 ? common::Lookup::Found : common::Lookup::Missing;

@@ -31,14 +31,12 @@ Write failed(common::Session& s, const QString& duplicate) {
 
 bool nameFits(common::Session& s, const QString& name) {
     return common::valuesFit(s, QStringLiteral("tablas"),
-                             {{QStringLiteral("nombre_tab"), QStringLiteral("Descripción"), name}},
-                             common::Shown::OnScreen);
+                             {{QStringLiteral("nombre_tab"), QStringLiteral("Descripción"), name}});
 }
 
 bool rateFits(common::Session& s, const Rate& rate) {
     return common::valuesFit(s, QStringLiteral("cambios"),
-                             {{QStringLiteral("valor_c"), QStringLiteral("Cambio"), rate.value}},
-                             common::Shown::OnScreen);
+                             {{QStringLiteral("valor_c"), QStringLiteral("Cambio"), rate.value}});
 }
 
 // Rates are kept with two decimals; comparing and writing the stored value keeps a rate typed

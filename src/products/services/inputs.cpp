@@ -17,7 +17,7 @@ std::optional<CodeLengths> codeLengths(common::Session& s) {
     CodeLengths l;
     sql::Result r = s.db().run("select famil_c, subfa_c, produ_c from paramet limit 1");
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return std::nullopt;
     }
     if (r.rowCount() > 0) {
@@ -179,8 +179,7 @@ bool costTextFits(common::Session& s, const QString& costText) {
     }
     return common::valuesFit(
         s, QStringLiteral("prodcmp_log_costos"),
-        {{QStringLiteral("costo_new"), QStringLiteral("Costo"), cost->toDouble()}},
-        common::Shown::OnScreen);
+        {{QStringLiteral("costo_new"), QStringLiteral("Costo"), cost->toDouble()}});
 }
 
 bool costLogNeeded(const std::optional<Input>& before, const Input& after) {
@@ -214,8 +213,7 @@ bool saveInput(common::Session& s, Input& input, const std::optional<Input>& bef
     if (typed && !costTextFits(s, input.cost)) return false;
     if (log && !common::valuesFit(
                    s, QStringLiteral("prodcmp_log_costos"),
-                   {{QStringLiteral("observ"), QStringLiteral("Observaciones"), remark.trimmed()}},
-                   common::Shown::OnScreen))
+                   {{QStringLiteral("observ"), QStringLiteral("Observaciones"), remark.trimmed()}}))
         return false;
     std::optional<CodeLengths> lengths = CodeLengths();
     if (!before) lengths = codeLengths(s);

@@ -97,8 +97,7 @@ SaveResult saveProduct(common::Session& s, Product& p, bool adding) {
             {{QStringLiteral("desc_prod"), QStringLiteral("Descripción"), p.description.trimmed()},
              {QStringLiteral("desc_form"), QStringLiteral("Detalle"), p.detail.trimmed()},
              {QStringLiteral("unid_med"), QStringLiteral("U.Medida"), p.unit.trimmed()},
-             {QStringLiteral("observ"), QStringLiteral("Observaciones"), p.remarks}},
-            common::Shown::OnScreen))
+             {QStringLiteral("observ"), QStringLiteral("Observaciones"), p.remarks}}))
         return SaveResult::Failed;
     Sql q;
     if (adding)
@@ -155,7 +154,7 @@ std::optional<QString> formatKind(common::Session& s, const QString& family,
         << sql::text(subfamily.left(1)) << " and i.codi_subsub_familia='0' where h.codi_familia="
         << f << " and h.codi_subfamilia='00' and h.codi_espejo_insumos<>'')");
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return std::nullopt;
     }
     for (int column = 1; column <= 3; ++column) {

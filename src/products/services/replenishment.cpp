@@ -141,7 +141,7 @@ std::optional<bool> inReplenishmentGroup(common::Session& s) {
         Sql("select count(*) from sistemas.empresas where l_reposicion_grupal and cod_empresa=")
         << sql::text(s.user.codEmpresa));
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::InWindow);
+        common::showFailure(s);
         return std::nullopt;
     }
     return r.value(1).toInt() > 0;
@@ -209,8 +209,7 @@ bool saveConsumptionConfig(common::Session& s, const QString& code, const Consum
               c.leadTime},
              {QStringLiteral("stock_seguridad"), QStringLiteral("Stock de Seguridad"),
               c.safetyStock},
-             {QStringLiteral("lote_de_compra"), QStringLiteral("Lote de Compra"), c.purchaseLot}},
-            common::Shown::InWindow))
+             {QStringLiteral("lote_de_compra"), QStringLiteral("Lote de Compra"), c.purchaseLot}}))
         return false;
 
     bool grouped = group;
@@ -244,7 +243,7 @@ bool saveConsumptionConfig(common::Session& s, const QString& code, const Consum
                 return false;
         return true;
     });
-    if (!ok) common::showFailure(s, common::Shown::InWindow);
+    if (!ok) common::showFailure(s);
     return ok;
 }
 
@@ -303,7 +302,7 @@ std::optional<std::vector<OrderDelivery>> orderDeliveries(common::Session& s, co
         sql::Result companies = s.db().run("select cod_empresa, base_datos from sistemas.empresas "
                                            "where l_reposicion_grupal order by cod_empresa");
         if (companies.errorFlag()) {
-            common::showFailure(s, common::Shown::InWindow);
+            common::showFailure(s);
             return std::nullopt;
         }
         std::vector<std::pair<QString, QString>> list;
@@ -322,7 +321,7 @@ std::optional<std::vector<OrderDelivery>> orderDeliveries(common::Session& s, co
     }
     sql::Result r = s.db().run(q);
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::InWindow);
+        common::showFailure(s);
         return std::nullopt;
     }
     std::vector<OrderDelivery> out;

@@ -26,7 +26,7 @@ common::Lookup unitExists(common::Session& s, const QString& input, const QStrin
                                                 << " where codi_prod=" << sql::text(input)
                                                 << " and codi_unid=" << sql::text(unit));
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::OnScreen);
+        common::showFailure(s);
         return common::Lookup::Failed;
     }
     return r.value(1).toInt() > 0 ? common::Lookup::Found : common::Lookup::Missing;

@@ -2,13 +2,11 @@
 
 #include "common/console/clocks.h"
 #include "common/console/console.h"
-#include "common/console/console_ui.h"
 #include "common/console/console_widget.h"
 #include "common/console/dialog_script_driver.h"
 #include "common/console/exit_request.h"
 #include "common/console/key_script.h"
 #include "common/console/main_window.h"
-#include "common/console/window_hot_keys.h"
 #include "common/core/settings.h"
 #include "common/screens/screen_registry.h"
 #include "common/sql/session.h"
@@ -16,6 +14,7 @@
 #include "common/window/script_driver.h"
 #include "common/window/window_ui.h"
 #include "startup/screens/login_screen.h"
+#include "startup/screens/shell.h"
 #include "startup/services/ledger_check.h"
 
 #include <QCommandLineParser>
@@ -114,12 +113,14 @@ int runApplication(int argc, char** argv, const RegisterScreens& registerScreens
     console::FastClock fastClock;
     core::Clock& clock = scripted ? static_cast<core::Clock&>(fastClock) : realClock;
 
-    console::Console con(clock);
+    // Alt+F11 and Alt+F12 work in every window too; in a window without help of its own,
+    // Ctrl+F6 answers that there is none.
+    Shell shell(clock);
+    console::Console& con = shell.console();
     console::MainWindow window(con);
     window.consoleWidget()->setBellEnabled(!scripted);
-    window::WindowUi windows(clock);
-    console::ConsoleUi ui(con, windows);
-    common::Session session(*settings, ui, clock);
+    shell.setConsoleWindow(&window);
+    common::Session session(*settings, shell.ui(), clock);
 
     // A programming fault ends the process through the error log; the orderly exit and the end
     // of a key script are the program's own ways out.
@@ -136,10 +137,6 @@ int runApplication(int argc, char** argv, const RegisterScreens& registerScreens
                dynamic_cast<const console::ScriptError*>(&e) ||
                dynamic_cast<const console::ScriptExhausted*>(&e);
     });
-
-    // Alt+F11 and Alt+F12 work in every window too; in a window without help of its own,
-    // Ctrl+F6 answers that there is none.
-    const console::WindowHotKeys hotKeys(con, ui, &window);
 
     std::unique_ptr<console::KeyScript> script;
     std::unique_ptr<console::DialogScriptDriver> driver;

@@ -9,6 +9,7 @@
 #include "common/screens/screen_registry.h"
 #include "common/services/companions.h"
 #include "startup/screens/main_menu.h"
+#include "startup/screens/shell.h"
 #include "startup/services/companies.h"
 #include "startup/services/login.h"
 
@@ -132,12 +133,8 @@ void runProgram(console::Console& con, common::Session& s) {
         console::PANTALLA(con, s.user.empresa, QStringLiteral("ORVAN base de datos"),
                           request.login.trimmed());
         s.user.difHoraria = BUSCARDIFHORARIA(s);
-        console::Keyboard& kb = con.keyboard();
         auto reconnect = [&s, server] { startup::reconnect(s, server); };
-        kb.setKey(console::key::F1,
-                  [&con, &s] { common::runScreen(con, s, QStringLiteral("ORVAN_HELP")); });
-        kb.setKey(console::key::AltF12, reconnect);
-        kb.setKey(console::key::AltF11, [&con, &s] { MENUWINAPLICACIONES(con, s); });
+        bindGlobalKeys(con, s, reconnect);
 
         MenuContext context;
         context.serverChoice = choice;

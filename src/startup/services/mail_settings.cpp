@@ -9,7 +9,7 @@ std::optional<MailSettings> readMailSettings(common::Session& s) {
     sql::Result r =
         s.db().run("select desactivar_envios_mail, enviar_mail_log, mail_log from paramet limit 1");
     if (r.errorFlag()) {
-        common::showFailure(s, common::Shown::InWindow);
+        common::showFailure(s);
         return std::nullopt;
     }
     if (r.rowCount() == 0) return MailSettings{};
@@ -20,8 +20,7 @@ std::optional<MailSettings> readMailSettings(common::Session& s) {
 bool saveMailSettings(common::Session& s, const MailSettings& settings) {
     if (!common::valuesFit(s, QStringLiteral("paramet"),
                            {{QStringLiteral("mail_log"), QStringLiteral("Mail Log"),
-                             settings.logAddress.trimmed()}},
-                           common::Shown::InWindow))
+                             settings.logAddress.trimmed()}}))
         return false;
     return sql::EJECUTA_SQL(s, sql::Sql("update paramet set desactivar_envios_mail=")
                                    << sql::boolean(!settings.send)

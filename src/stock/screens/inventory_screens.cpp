@@ -641,9 +641,12 @@ public:
     }
 
     void run() {
+        // F1 is the monthly generation here, not the program's help key.
+        static const console::KeySet keys{key::Esc, key::Ins, key::Enter, key::F1,
+                                          key::F2,  key::F3,  key::F4,    key::F5};
         reload();
         for (;;) {
-            const int k = m_con.inkey();
+            const int k = m_con.inkey(keys);
             if (m_list.handleKey(k)) continue;
             switch (k) {
             case key::Esc:

@@ -184,8 +184,8 @@ ReversalOutcome reverseAdjustment(common::Session& s, qint64 record,
     const QString todayText = r.value(10).toString();
     const double balance = r.value(11).toDouble();
 
-    if (!common::WIN_SISTEMA_PERMITE_BOD(s, QLatin1String(kAdjustPermission), warehouse,
-                                         s.user.codUsuario, true))
+    if (!common::SISTEMA_PERMITE_BOD(s, QLatin1String(kAdjustPermission), warehouse,
+                                     s.user.codUsuario, true))
         return {};
     if (quantity < 0 && balance + quantity < 0) {
         if (!s.ui().yesNo(

@@ -48,7 +48,7 @@ Start startOf(common::Session& s, int destination) {
         !common::SISTEMA_PERMITE(s, QString::fromLatin1(kQualityPermission)))
         return {QStringLiteral("5"), created + QStringLiteral("Control de Calidad"),
                 QStringLiteral("Control de calidad")};
-    if (common::WIN_SISTEMA_PERMITE_BOD(s, QString::fromLatin1(kAcceptPermission), destination))
+    if (common::SISTEMA_PERMITE_BOD(s, QString::fromLatin1(kAcceptPermission), destination))
         return {QStringLiteral("2"), created + QStringLiteral("ACEPTADA"),
                 QStringLiteral("ACEPTADA")};
     return {QStringLiteral("4"), created + QStringLiteral("Control Bodega"),
@@ -123,8 +123,7 @@ std::optional<QuickTransferResult> GRABARTRANSFER(common::Session& s,
                                                   const QuickTransferRequest& request,
                                                   const AssignStep& assign) {
     const Item& item = request.item;
-    if (!common::WIN_SISTEMA_PERMITE_BOD(s, QString::fromLatin1(kTransferPermission),
-                                         request.origin)) {
+    if (!common::SISTEMA_PERMITE_BOD(s, QString::fromLatin1(kTransferPermission), request.origin)) {
         s.ui().stopBox(QStringLiteral("No autorizado"));
         return std::nullopt;
     }

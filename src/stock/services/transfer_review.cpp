@@ -59,7 +59,7 @@ bool qualityMay(common::Session& s) {
 // The reason typed for a rejection or a partial decision, with CR LF line ends; empty when the
 // user left.
 QString askReason(common::Session& s) {
-    QString reason = s.ui().textPrompt(kReasonTitle).trimmed();
+    QString reason = s.ui().inputMemo(kReasonTitle).trimmed();
     reason.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return reason.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 using namespace console;
 
@@ -148,6 +149,56 @@ TEST_F(KeyboardTest, BoundKeysRunTheirHandlerAndTheWaitGoesOn) {
     }
     EXPECT_TRUE(kb.isBound(key::F1));
     EXPECT_FALSE(kb.isBound(key::F2));
+}
+
+// The program's keys (F1, Alt+F11, Alt+F12) are a fallback: a key the waiting screen's key table
+// names reaches the screen, a screen binding runs before the program's, and a wait without a key
+// table of its own (a form or a box inside the screen) runs the program's again.
+TEST_F(KeyboardTest, AScreensOwnKeysComeBeforeTheProgramsKeys) {
+    QStringList ran;
+    kb.setGlobalKey(key::F1, [&] { ran << QStringLiteral("help"); });
+    kb.setGlobalKey(key::AltF11, [&] { ran << QStringLiteral("aplicaciones"); });
+    const KeySet table{key::F1, key::Esc};
+    struct Case {
+        const char* what;
+        const char16_t* keys;
+        bool withTable;
+        bool screenBinding; // the screen layer binds F1 for the wait
+        int returned;
+        QStringList ran;
+    } cases[] = {
+        {"no table: the program's F1", u"{F1}x", false, false, 'x', {QStringLiteral("help")}},
+        {"the table's F1 reaches the screen", u"{F1}", true, false, key::F1, {}},
+        {"a key outside the table still falls back",
+         u"{Alt+F11}{Esc}",
+         true,
+         false,
+         key::Esc,
+         {QStringLiteral("aplicaciones")}},
+        {"a screen binding before the program's",
+         u"{F1}x",
+         false,
+         true,
+         'x',
+         {QStringLiteral("campo")}},
+        {"the table before any binding", u"{F1}", true, true, key::F1, {}},
+    };
+    for (const Case& c : cases) {
+        ran.clear();
+        std::optional<ScopedKey> field;
+        if (c.screenBinding) field.emplace(kb, key::F1, [&] { ran << QStringLiteral("campo"); });
+        script.type(c.keys);
+        EXPECT_EQ(c.withTable ? con.inkey(table) : con.inkey(), c.returned) << c.what;
+        EXPECT_EQ(ran, c.ran) << c.what;
+        EXPECT_TRUE(script.finished()) << c.what;
+    }
+    // A wait inside a handler has its own table (none here): the program's keys run there even
+    // where the screen that waits outside claims them.
+    ran.clear();
+    kb.setGlobalKey(key::F2, [&] { EXPECT_EQ(con.inkey(), 'y'); });
+    script.type(u"{F2}{F1}yz");
+    EXPECT_EQ(con.inkey(KeySet{key::F1}), 'z');
+    EXPECT_EQ(ran, QStringList{QStringLiteral("help")});
 }
 
 TEST_F(KeyboardTest, TypedKeysAreLimitedAndHeldKeysDoNotPileUp) {

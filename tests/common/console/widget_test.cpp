@@ -1,11 +1,9 @@
-#include "common/console/console_ui.h"
 #include "common/console/console_widget.h"
 #include "common/console/dialog_script_driver.h"
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
 #include "common/console/main_window.h"
 #include "console_test_support.h"
-#include "support/recording_ui.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -182,22 +180,6 @@ TEST_F(Widget, AWindowOpenedFromAWindowTakesTheNextKeys) {
     EXPECT_EQ(answer, QMessageBox::No);
     EXPECT_EQ(edit->text(), QStringLiteral("ok"));
     EXPECT_EQ(con.inkey(), 'x');
-}
-
-// Asked while a window is open, the free-text prompt is the window kind.
-TEST_F(Widget, TheTextPromptOfAWindowIsAWindow) {
-    testsupport::RecordingUi windows;
-    windows.typed.push_back(QStringLiteral("motivo"));
-    ConsoleUi ui(con, windows);
-    QDialog dialog;
-    QString answer;
-    QTimer::singleShot(0, &dialog, [&] {
-        answer = ui.textPrompt(QStringLiteral("Observaciones"), QString());
-        dialog.accept();
-    });
-    dialog.exec();
-    EXPECT_EQ(answer, QStringLiteral("motivo"));
-    EXPECT_EQ(windows.lines(), QStringList{QStringLiteral("textPrompt: Observaciones")});
 }
 
 TEST_F(Widget, AWindowThatClosesByItselfIsATimedWait) {

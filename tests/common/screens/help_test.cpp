@@ -2,7 +2,6 @@
 #include "common/console/form.h"
 #include "common/console/key_script.h"
 #include "common/console/keys.h"
-#include "common/console/window_hot_keys.h"
 #include "common/screens/help.h"
 #include "common/screens/help_links.h"
 #include "common/screens/screen_registry.h"
@@ -294,15 +293,17 @@ TEST_F(HelpLinks, ARefusedSaveKeepsTheWindowOpen) {
     script.type(QString(u"{set:txt_link=" + tooLong + u"}{click:btn_grabar}"));
     script.check([&] {
         EXPECT_NE(QApplication::activeModalWidget(), nullptr);
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
-                  QStringList{QStringLiteral("Link: admite hasta 250 caracteres (tiene 259)")});
+        // Asked in the window, the refusal is a window box.
+        EXPECT_EQ(
+            ui.lines(core::Surface::Window).filter(QStringLiteral("msgBox: ")),
+            QStringList{QStringLiteral("msgBox: Link: admite hasta 250 caracteres (tiene 259)")});
         EXPECT_EQ(ui.texts(QStringLiteral("msgInfo2")),
                   QStringList{QStringLiteral("ERROR: No se pudo grabar link")});
     });
     // Nor a character the table cannot store.
     script.type(u"{set:txt_link=http://x/\u2500}{click:btn_grabar}");
     script.check([&] {
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")).value(1),
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")).value(1),
                   QStringLiteral("Link: el carácter \"\u2500\" no se puede guardar"));
     });
     script.type(u"{click:btn_salir}");
@@ -323,7 +324,6 @@ TEST_F(HelpLinks, ScreensWithAHelpLinkBindTheHelpKeys) {
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://ayuda/texto"))});
     EXPECT_FALSE(con.keyboard().isBound(console::key::CtrlF6));
 
-    const console::WindowHotKeys hotKeys(con, ui, nullptr);
     auto openWindow = [&](bool withHelp) {
         window::KitDialog dialog(QStringLiteral("frm_prueba"), QStringLiteral("Prueba"),
                                  QSize(300, 200), true);

@@ -51,15 +51,15 @@ TEST_F(FieldChecks, ValuesAreCheckedAgainstTheirColumnsAsTheServerWouldStoreThem
     };
     for (const auto& c : cases) {
         ui.clear();
-        const bool fits = valuesFit(
-            *session, QStringLiteral("fc_sample"),
-            {{QString::fromLatin1(c.column), QStringLiteral("Campo"), c.value}}, Shown::InWindow);
+        const bool fits =
+            valuesFit(*session, QStringLiteral("fc_sample"),
+                      {{QString::fromLatin1(c.column), QStringLiteral("Campo"), c.value}});
         const QString what = QString::fromLatin1(c.column) + QLatin1Char(' ') +
                              (std::holds_alternative<QString>(c.value)
                                   ? std::get<QString>(c.value)
                                   : QString::number(std::get<double>(c.value), 'f', 4));
         EXPECT_EQ(fits, c.refusal == nullptr) << what.toStdString();
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
                   c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList())
             << what.toStdString();
     }
@@ -70,22 +70,20 @@ TEST_F(FieldChecks, TheCatalogueIsReadOncePerTableAndItsFailuresAreShown) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(valuesFit(*session, QStringLiteral("fc_sample"),
                               {{QStringLiteral("c5"), QStringLiteral("Campo"), QStringLiteral("x")},
-                               {QStringLiteral("d52"), QStringLiteral("Otro"), 1.0}},
-                              Shown::OnScreen));
+                               {QStringLiteral("d52"), QStringLiteral("Otro"), 1.0}}));
     EXPECT_EQ(statements() - before, 1u);
     EXPECT_EQ(columnLength(*session, QStringLiteral("fc_sample"), QStringLiteral("c5"), 99), 5);
 
     // A column the table lacks is refused, never taken as fitting.
-    EXPECT_FALSE(valuesFit(*session, QStringLiteral("fc_sample"),
-                           {{QStringLiteral("nope"), QStringLiteral("Campo"), QStringLiteral("x")}},
-                           Shown::OnScreen));
+    EXPECT_FALSE(
+        valuesFit(*session, QStringLiteral("fc_sample"),
+                  {{QStringLiteral("nope"), QStringLiteral("Campo"), QStringLiteral("x")}}));
     // Without the server the check fails with the access layer's message.
     ui.clear();
     session->disconnect();
-    EXPECT_FALSE(valuesFit(*session, QStringLiteral("paramet"),
-                           {{QStringLiteral("mail_log"), QStringLiteral("Mail Log"),
-                             QStringLiteral("x")}},
-                           Shown::OnScreen));
+    EXPECT_FALSE(
+        valuesFit(*session, QStringLiteral("paramet"),
+                  {{QStringLiteral("mail_log"), QStringLiteral("Mail Log"), QStringLiteral("x")}}));
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
               QStringList{QStringLiteral("Error: No connection to server")});
     EXPECT_EQ(columnLength(*session, QStringLiteral("paramet"), QStringLiteral("mail_log"), 60),

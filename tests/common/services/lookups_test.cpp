@@ -123,11 +123,6 @@ TEST_F(Lookups, AFailedStatementIsShownAndIsNeitherFoundNorMissing) {
     EXPECT_FALSE(INSUMO_ACTIVO(*session, QStringLiteral("INS000001"), true));
     EXPECT_FALSE(RECORD_INSUMO(*session, QStringLiteral("INS000001")));
     EXPECT_EQ(ui.texts(QStringLiteral("msgBox")), failure + failure + failure);
-    // The windows' variant stops in a box.
-    ui.clear();
-    EXPECT_TRUE(
-        EXISTE_INSUMO(*session, QStringLiteral("INS000001"), true, false, true).failed());
-    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), failure);
     session->setConnection(newConnection());
 }
 

@@ -84,9 +84,8 @@ TEST_F(Permissions, WarehouseLists) {
     }
     EXPECT_TRUE(SISTEMA_PERMITE_BOD(*session, QStringLiteral("acc_add_ajustes_stk"), 99,
                                     QStringLiteral("jefe")));
-    EXPECT_FALSE(WIN_SISTEMA_PERMITE_BOD(*session, QStringLiteral("acc_add_insumos"), 1));
-    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
-              QStringList{QStringLiteral("Acceso desactivado para todos los usuarios")});
+    EXPECT_FALSE(SISTEMA_PERMITE_BOD(*session, QStringLiteral("acc_add_insumos"), 1));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("Acceso desactivado para todos los usuarios")});
 }
 
 TEST_F(Permissions, GrantLimits) {

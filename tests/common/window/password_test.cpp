@@ -125,7 +125,7 @@ TEST_F(SupervisorPassword, ACutLinkIsReportedAsTheFailureItIs) {
         ASSERT_NE(box(), nullptr);
         box()->setText(QStringLiteral("Secreto9"));
         button("btn_aceptar")->click();
-        const QStringList shown = ui.texts(QStringLiteral("stopBox"));
+        const QStringList shown = ui.texts(QStringLiteral("msgBox"));
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.front().startsWith(QStringLiteral("Error: "))) << shown.front().toStdString();
         EXPECT_NE(openWindow(kPasswordWindow), nullptr);

@@ -9,6 +9,7 @@
 #include "stock/screens/stock_report_windows.h"
 #include "support/screen_test.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -186,11 +187,24 @@ TEST_F(VoucherReportWindow, FiltersGivenByTheCallerAreAppliedAndAVoucherIsAnnull
         EXPECT_EQ(child<QComboBox>("cmb_bodega")->currentText(), QStringLiteral("Norte"));
         EXPECT_EQ(column("grd_vales", "Nº Vale"),
                   (QStringList{QStringLiteral("80"), QStringLiteral("101")}));
-        ui.answers.push_back(true);
+        ui.live = true; // the question is answered in the box the user sees
     });
+    // Asked from the window, the question is a window; Enter there answers Yes.
     script.type(u"{menu:grd_vales:Anular    Vale de Producción}");
     script.check([&] {
-        EXPECT_EQ(ui.texts(QStringLiteral("confirm")).size(), 1);
+        const QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->objectName(), QStringLiteral("Msg_YesNo"));
+    });
+    script.type(u"{Enter}");
+    script.check([&] {
+        ui.live = false;
+        const QStringList asked =
+            ui.lines(core::Surface::Window).filter(QStringLiteral("confirm: "));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(
+            asked.front().startsWith(QStringLiteral("confirm: Confirma anular vale Nº 80\n")));
+        EXPECT_TRUE(ui.lines(core::Surface::TextScreen).isEmpty());
         EXPECT_EQ(column("grd_vales", "Estado"),
                   (QStringList{QStringLiteral("Anulado"), QStringLiteral("Anulado")}));
         EXPECT_EQ(child<window::Grid>("grd_vales")->item(0, 10)->foreground().color(),

@@ -1,5 +1,4 @@
 #include "common/console/keys.h"
-#include "common/console/window_hot_keys.h"
 #include "common/screens/screen_registry.h"
 #include "startup/screens/main_menu.h"
 #include "support/screen_test.h"
@@ -170,9 +169,6 @@ TEST_F(MainMenu, ApplicationButtonsRunAfterTheWindowCloses) {
 // The mail options window closes only through its buttons; inside it Alt+F11 opens the
 // Aplicaciones window, as on text screens, and Ctrl+F6 answers that there is no help.
 TEST_F(MainMenu, HotKeysReachTheMailOptionsWindowWhichOnlyItsButtonsClose) {
-    const console::WindowHotKeys hotKeys(con, ui, nullptr);
-    con.keyboard().setKey(console::key::AltF11,
-                          [this] { startup::MENUWINAPLICACIONES(con, *session); });
     script.type(u"{Esc}{Alt+F11}{click:btn_infoInsumos}{Esc}{Ctrl+F6}{click:btn_salir}");
     startup::CONFIGMAIL(*session);
     EXPECT_TRUE(script.finished());
@@ -203,10 +199,11 @@ TEST_F(MainMenu, TheMailOptionsWindowRefusesWhatTheLogAddressCannotHold) {
     QStringList refusals;
     for (const auto& c : cases) {
         script.type(QStringLiteral("{set:txt_mailLog=%1}{click:btn_grabar}").arg(c.typed));
-        refusals << c.refusal;
+        refusals << QStringLiteral("msgBox: ") + c.refusal;
     }
     script.check([&] {
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), refusals);
+        // Refused in the window, in the window's message box.
+        EXPECT_EQ(ui.lines(core::Surface::Window), refusals);
         EXPECT_EQ(db().run("select mail_log from paramet").value(1).trimmed(), QString());
     });
     // "€" is in the tables' character set: kept and read back as typed, as is a full column.

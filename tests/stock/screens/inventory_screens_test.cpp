@@ -1,7 +1,9 @@
 #include "stock/ledger/ledger.h"
 #include "stock/screens/inventory_screens.h"
+#include "stock/screens/inventory_windows.h"
 #include "support/screen_test.h"
 
+#include <QApplication>
 #include <QFile>
 
 using namespace stock;
@@ -134,6 +136,29 @@ TEST_F(InventoryScreens, TheListShowsTheInventoryAndItsState) {
     script.type(u"{Esc}");
     EXPECT_TRUE(ORVAN_INVENTARIOS(con, *session));
     EXPECT_TRUE(script.finished());
+}
+
+// F1 on the inventory list is its own key, the monthly generation after the supervisor password,
+// not the program's help key; the inventories it generates come into the list.
+TEST_F(InventoryScreens, F1OnTheListReachesTheMonthlyGeneration) {
+    exec("update bodegas set l_autoinventario_prd=1");
+    ui.answers = {true};
+    script.type(u"{F1}clave99{Enter}");
+    script.check([&] {
+        const QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), kGenerateWindow);
+    });
+    script.type(u"{click:btn_generar}");
+    script.check([&] {
+        ASSERT_EQ(count("select count(*) from invent_log"), 1);
+        const qint64 generated = count("select n_inventario from invent_log");
+        EXPECT_GE(rowWith(QString::number(generated).rightJustified(8) + QStringLiteral("  ")), 5);
+    });
+    script.type(u"{Esc}");
+    EXPECT_TRUE(ORVAN_INVENTARIOS(con, *session));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(ui.texts(QStringLiteral("yesNo")).size(), 1) << ui.lines().join(u'\n').toStdString();
 }
 
 TEST_F(InventoryScreens, TheSheetKeepsItsTabSeparatedLayout) {

@@ -215,7 +215,7 @@ TEST_F(Adjustments, AReversalInAWarehouseTheUserMayNotAdjustIsRefused) {
     ASSERT_TRUE(saveAdjustment(*session, adjustment(3, true, 2)));
     ui.answers = {true};
     EXPECT_FALSE(reverseAdjustment(*session, lastPending(), [] { return true; }).done);
-    EXPECT_EQ(ui.texts(QStringLiteral("stopBox")),
+    EXPECT_EQ(ui.texts(QStringLiteral("msgBox")),
               QStringList{QStringLiteral("Acceso no permitido para esta bodega")});
     EXPECT_TRUE(EXISTENREVERSASPENDIENTES(*session));
     EXPECT_EQ(balance(2, arcilla), 3);

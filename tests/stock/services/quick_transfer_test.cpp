@@ -155,7 +155,9 @@ TEST_F(QuickTransfers, RefusalsWriteNothing) {
         offered = {-1};
         EXPECT_FALSE(GRABARTRANSFER(*session, request(c.origin, c.destination, c.quantity),
                                     assigning({{10, 1}})));
-        EXPECT_EQ(ui.texts(QStringLiteral("stopBox")), c.stops);
+        // The permission refusal is the message box, the window's own refusals stop boxes.
+        EXPECT_EQ(ui.texts(QStringLiteral("msgBox")) + ui.texts(QStringLiteral("stopBox")),
+                  c.stops);
         EXPECT_EQ(offered, QList<int>{-1}) << "the assignment step ran";
         expectNothingWritten();
     }

@@ -114,7 +114,7 @@ bool HELP_SISTEMAS_CFG(Session& s, const QString& screen, const QString& part) {
     });
     QObject::connect(quit, &QPushButton::clicked, &w, [&w] { w.done(QDialog::Rejected); });
     edit->setFocus();
-    w.exec();
+    window::runWindow(w);
     return saved;
 }
 

@@ -76,7 +76,8 @@ void picturesWindow(Session& s, const QString& login) {
             files.setOption(QFileDialog::DontUseNativeDialog);
             files.setFileMode(QFileDialog::ExistingFile);
             files.setAcceptMode(QFileDialog::AcceptOpen);
-            if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+            if (window::runWindow(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+                return;
             p.chosen = files.selectedFiles().constFirst();
             show(p.area, p.chosen);
         });
@@ -128,7 +129,7 @@ void picturesWindow(Session& s, const QString& login) {
             if (common::STR2FILE(p.base64, file)) show(p.picture.area, file);
         }
     }
-    dialog.exec();
+    window::runWindow(dialog);
 }
 
 } // namespace common::users

@@ -68,7 +68,7 @@ void messageBox(QMessageBox::Icon icon, const QString& name, const QString& text
     ok->setObjectName(QStringLiteral("btn_aceptar"));
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.exec();
+    runWindow(box);
 }
 
 core::Clock& systemClock() {
@@ -95,7 +95,7 @@ bool MSGYESNO(const QString& question) {
     no->setObjectName(QStringLiteral("btn_no"));
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    box.exec();
+    runWindow(box);
     return box.clickedButton() == yes;
 }
 
@@ -117,7 +117,7 @@ QString INPUTBOX(const QString& prompt, const QString& title, const QString& def
     QObject::connect(cancel, &QPushButton::clicked, &w, &QDialog::reject);
     edit->selectAll();
     edit->setFocus();
-    return w.exec() == QDialog::Accepted ? edit->text() : QString();
+    return runWindow(w) == QDialog::Accepted ? edit->text() : QString();
 }
 
 QDialog* OPENWINPROCESO(const QString& title, const QString& text) {
@@ -212,7 +212,7 @@ void MSGINFO2(const QString& message, const QString& title, int seconds, const Q
         poll.start(50);
     }
     ok->setFocus();
-    w.exec();
+    runWindow(w);
 }
 
 namespace {
@@ -256,7 +256,7 @@ QString WINVERMEMO(const QString& text, const QString& title, int width, int hei
         if (!editable || memoFits(ui, title, kept(), maxLength)) w.accept();
     });
     edit->setFocus();
-    if (w.exec() != QDialog::Accepted) return text;
+    if (runWindow(w) != QDialog::Accepted) return text;
     return kept();
 }
 
@@ -279,7 +279,7 @@ QString INPUTMEMO(const QString& title, int width, int height, const QString& ac
     });
     QObject::connect(quit, &QPushButton::clicked, &w, [&w] { w.done(QDialog::Rejected); });
     edit->setFocus();
-    return w.exec() == QDialog::Accepted ? edit->toPlainText() : QString();
+    return runWindow(w) == QDialog::Accepted ? edit->toPlainText() : QString();
 }
 
 void WINVERTEXTO(const QString& text, const QString& title) {
@@ -295,7 +295,7 @@ void WINVERTEXTO(const QString& text, const QString& title) {
                                (size.width() - 100) / 2, size.height() - 70);
     QObject::connect(quit, &QPushButton::clicked, &w, [&w] { w.done(QDialog::Rejected); });
     edit->setFocus();
-    w.exec();
+    runWindow(w);
 }
 
 bool WINPASSROOT(common::Session& s, const QString& title) {
@@ -337,7 +337,7 @@ bool WINPASSROOT(common::Session& s, const QString& title) {
     });
     QObject::connect(quit, &QPushButton::clicked, &w, [&w] { w.done(QDialog::Rejected); });
     edit->setFocus();
-    return w.exec() == QDialog::Accepted;
+    return runWindow(w) == QDialog::Accepted;
 }
 
 void VERLISTADOHTML(const QString& /*ignored*/, const QString& fileName) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QScreen>
+#include <stdexcept>
 
 namespace window {
 
@@ -35,6 +36,13 @@ QWidget* openWindow(const QString& name) {
     for (QWidget* w : windows)
         if (w->isVisible() && w->objectName() == name) return w;
     return nullptr;
+}
+
+int runWindow(QDialog& window) {
+    if (window.objectName().isEmpty())
+        throw std::logic_error("a window without a name: " + window.windowTitle().toStdString());
+    window.setWindowModality(Qt::ApplicationModal);
+    return window.exec();
 }
 
 bool alreadyOpen(core::Ui& ui, const QString& name) {

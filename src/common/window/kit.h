@@ -23,6 +23,12 @@ inline constexpr char kClosesAfterMs[] = "closesAfterMs";
 // The visible top-level window with that object name, or null.
 QWidget* openWindow(const QString& name);
 
+// Every window of the program opens through here and is modal over what is open, so that a box
+// asked for while it is up reaches it (the shell routes boxes by the modal window on top) and a
+// key script can name it. A window without a name is a programming fault (std::logic_error).
+// The result is the dialog's.
+int runWindow(QDialog& window);
+
 // Screens that exist once: true, after "Ya se encuentra abierta la aplicación", when a window of
 // that name is open already, and the caller opens nothing.
 bool alreadyOpen(core::Ui& ui, const QString& name);

@@ -2,6 +2,7 @@
 
 #include "common/services/print_document.h"
 #include "common/sql/session.h"
+#include "common/window/kit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ QString printDocument(common::Session& s, const common::PrintDocument& document,
                              document.paint(*target, painter);
                              painter.end();
                          });
-        dialog.exec();
+        runWindow(dialog);
     }
     return path;
 }

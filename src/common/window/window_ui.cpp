@@ -1,6 +1,7 @@
 #include "common/window/window_ui.h"
 
 #include "common/window/dialogs.h"
+#include "common/window/kit.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +14,7 @@ void WindowUi::msgBox(const QString& message) {
     QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btn_aceptar"));
     box.setEscapeButton(ok);
-    box.exec();
+    runWindow(box);
 }
 
 void WindowUi::alert(const QString& message) {

@@ -243,7 +243,7 @@ bool WIN_ORVANCLIENTES(common::Session& s, const QString& rutIn, const QString& 
         written = true;
         w.accept();
     });
-    w.exec();
+    window::runWindow(w);
     return written;
 }
 
@@ -297,7 +297,7 @@ void EDITCODPRDCLI(common::Session& s, const QString& rut) {
             search();
             add.accept();
         });
-        add.exec();
+        window::runWindow(add);
     });
     g->addMenuEntry(QStringLiteral("Eliminar código de cliente"), [&] {
         const int row = g->selectedRow();
@@ -310,7 +310,7 @@ void EDITCODPRDCLI(common::Session& s, const QString& rut) {
     g->addMenuEntry(QStringLiteral("Crear Planilla OpenOffice"),
                     [g] { g->exportSpreadsheet(QStringLiteral("Códigos")); });
     if (!rut.trimmed().isEmpty()) search();
-    w.exec();
+    window::runWindow(w);
 }
 
 } // namespace customers

@@ -162,7 +162,7 @@ public:
             if (m_customers->value(r, 1).toString() == branch.trimmed() &&
                 r != m_customers->selectedRow())
                 m_customers->setSelectedRow(r);
-        m_w.exec();
+        window::runWindow(m_w);
     }
 
 private:
@@ -502,7 +502,7 @@ private:
             loadDocuments();
             d.accept();
         });
-        d.exec();
+        window::runWindow(d);
     }
 
     void changeDialog() {
@@ -554,7 +554,7 @@ private:
             d.accept();
         });
         if (several) m_s.ui().msgInfo2(QStringLiteral("Se detectan sucursales"));
-        d.exec();
+        window::runWindow(d);
     }
 
     int branchCount() { return static_cast<int>(customerBranches(m_s, rut()).size()); }

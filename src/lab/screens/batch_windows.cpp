@@ -131,7 +131,7 @@ void detailWindow(common::Session& s, const SeriesSheet& sheet) {
                      [g] { g->exportSpreadsheet(QStringLiteral("Detalles Ensayos")); });
     QObject::connect(leave, &QPushButton::clicked, &w, &QDialog::reject);
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
 }
 
 // "Crear Lote": the choices of an approval; true when the batch was made.
@@ -170,7 +170,7 @@ public:
     }
 
     std::optional<ApprovalResult> run() {
-        if (m_w.exec() != QDialog::Accepted) return std::nullopt;
+        if (window::runWindow(m_w) != QDialog::Accepted) return std::nullopt;
         return m_result;
     }
 
@@ -314,7 +314,7 @@ public:
     }
 
     bool run() {
-        m_w.exec();
+        window::runWindow(m_w);
         return m_decided;
     }
 
@@ -394,7 +394,7 @@ void createSeriesDialog(common::Session& s, const QString& input, const QString&
     });
     QObject::connect(cancel, &QPushButton::clicked, &w, &QDialog::reject);
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
 }
 
 // "Lotes": the candidates of an input.
@@ -438,7 +438,7 @@ public:
         window::centre(&m_w);
     }
 
-    void run() { m_w.exec(); }
+    void run() { window::runWindow(m_w); }
 
 private:
     void reload() {
@@ -498,7 +498,7 @@ void associateDialog(common::Session& s, const QString& input) {
     });
     QObject::connect(cancel, &QPushButton::clicked, &w, &QDialog::reject);
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
 }
 
 void costsWindow(common::Session& s) {
@@ -520,7 +520,7 @@ void costsWindow(common::Session& s) {
         g->addRow({c.code, c.lot, c.description, c.unit, c.currency, c.inputCost,
                    c.productCost});
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
 }
 
 class BatchWindow {
@@ -644,7 +644,7 @@ public:
         window::centre(&m_w);
     }
 
-    void run() { m_w.exec(); }
+    void run() { window::runWindow(m_w); }
 
 private:
     std::optional<StockRow> selectedInput() const {

@@ -599,7 +599,7 @@ void GRILLA(common::Session& s, const QStringList& headings,
     QObject::connect(button("btn_salir", QStringLiteral("Salir"), width - 110),
                      &QPushButton::clicked, &w, [&w] { w.accept(); });
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
 }
 
 void ORVAN_ENSAYOS_DETALLES(console::Console& con, common::Session& s, const QString& itemType,

@@ -146,7 +146,7 @@ public:
     }
 
     AddedProducts run() {
-        m_w.exec();
+        window::runWindow(m_w);
         return m_result;
     }
 
@@ -368,7 +368,7 @@ public:
         QObject::connect(cancel, &QPushButton::clicked, &m_w, &QDialog::reject);
     }
 
-    bool run() { return m_w.exec() == QDialog::Accepted; }
+    bool run() { return window::runWindow(m_w) == QDialog::Accepted; }
 
 private:
     void accept() {

@@ -255,7 +255,7 @@ public:
 
     void run() {
         search();
-        m_w.exec();
+        window::runWindow(m_w);
     }
 
 private:

@@ -117,7 +117,7 @@ public:
             m_requirementChoice->setCurrentIndex(0);
     }
 
-    void run() { m_w.exec(); }
+    void run() { window::runWindow(m_w); }
 
 private:
     // ---- building ----

@@ -85,7 +85,7 @@ void LOG_COSTOSINSUMOS(common::Session& s, const QString& code) {
         QObject::connect(enter, &QShortcut::activated, &w, [showRemark] { showRemark(); });
     }
     grid->setFocus();
-    w.exec();
+    window::runWindow(w);
 }
 
 QString monthlyCostsText(common::Session& s, const QString& code) {

@@ -88,7 +88,7 @@ QString chooseAdjustmentTypes(common::Session& s, const QString& current) {
                      });
     QObject::connect(button(&w, "btn_salir", QStringLiteral("Salir"), QRect(460, 390, 90, 28)),
                      &QPushButton::clicked, &w, [&w] { w.reject(); });
-    w.exec();
+    window::runWindow(w);
     return result;
 }
 
@@ -228,7 +228,7 @@ bool CONFIGINSUMO(common::Session& s, const QString& code, const QString& descri
         if (saveConsumptionConfig(s, code, c, group)) saved = true;
     });
     QObject::connect(leave, &QPushButton::clicked, &w, [&w] { w.reject(); });
-    w.exec();
+    window::runWindow(w);
     return saved;
 }
 
@@ -309,7 +309,7 @@ int CALCULO_TIEMPOREPOSICION(common::Session& s, const QString& code, const QStr
         w.reject();
     });
     load();
-    w.exec();
+    window::runWindow(w);
     return result;
 }
 

@@ -110,7 +110,7 @@ bool editLine(common::Session& s, const QString& service, ServiceLine& line, boo
         w.accept();
     });
     QObject::connect(leave, &QPushButton::clicked, &w, [&w] { w.reject(); });
-    w.exec();
+    window::runWindow(w);
     return written;
 }
 
@@ -172,7 +172,7 @@ void ORVAN_FORMULASERVICIOS(common::Session& s, const QString& service, const QS
         grid->removeRow(row);
     });
     QObject::connect(leave, &QPushButton::clicked, &w, [&w] { w.reject(); });
-    w.exec();
+    window::runWindow(w);
 }
 
 } // namespace products

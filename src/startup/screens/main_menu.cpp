@@ -266,7 +266,7 @@ void MENUWINAPLICACIONES(console::Console& con, common::Session& s) {
             });
         }
     }
-    dialog.exec();
+    window::runWindow(dialog);
     if (!pressed) return;
     const QString screen = QString::fromLatin1(pressed->screen);
     if (screen == QLatin1String("-"))
@@ -311,7 +311,7 @@ void CONFIGMAIL(common::Session& s) {
         if (saveMailSettings(s, {send->isChecked(), copy->isChecked(), address->text()}))
             dialog.accept();
     });
-    dialog.exec();
+    window::runWindow(dialog);
 }
 
 } // namespace startup

@@ -72,7 +72,7 @@ void periodWindow(common::Session& s, const QString& name, const QString& title,
         act(month->currentIndex() + 1, y, choice);
         w.accept();
     });
-    w.exec();
+    window::runWindow(w);
 }
 
 } // namespace

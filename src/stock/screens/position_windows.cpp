@@ -107,7 +107,7 @@ public:
         if (warehouse != 0) m_letters->setFocus();
     }
 
-    bool run() { return m_w.exec() == QDialog::Accepted; }
+    bool run() { return window::runWindow(m_w) == QDialog::Accepted; }
 
 private:
     int warehouse() const { return m_warehouse->currentData().toInt(); }
@@ -204,7 +204,7 @@ void configureWarehouses(common::Session& s) {
     onKeys(g, toggle);
     QObject::connect(g, &QTableWidget::cellDoubleClicked, &w, toggle);
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
 }
 
 class PositionWindow {
@@ -368,7 +368,7 @@ public:
         } else {
             m_words->setFocus();
         }
-        m_w.exec();
+        window::runWindow(m_w);
     }
 
 private:

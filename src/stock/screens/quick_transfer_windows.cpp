@@ -102,7 +102,7 @@ public:
     }
 
     std::vector<QuickAssignment> run() {
-        if (m_w.exec() != QDialog::Accepted) return {};
+        if (window::runWindow(m_w) != QDialog::Accepted) return {};
         return m_result;
     }
 
@@ -200,7 +200,7 @@ public:
     }
 
     std::optional<QuickTransfer> run() {
-        if (m_w.exec() != QDialog::Accepted) return std::nullopt;
+        if (window::runWindow(m_w) != QDialog::Accepted) return std::nullopt;
         return m_result;
     }
 

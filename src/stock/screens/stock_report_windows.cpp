@@ -223,7 +223,7 @@ public:
             search();
         else
             m_words->setFocus();
-        m_w.exec();
+        window::runWindow(m_w);
     }
 
 private:
@@ -493,7 +493,7 @@ public:
             search(false);
         else
             m_words->setFocus();
-        m_w.exec();
+        window::runWindow(m_w);
     }
 
 private:

@@ -60,7 +60,7 @@ bool REVISATRANSFER(console::Console& /*con*/, common::Session& s, int origin, i
                                    470, 80),
                      &QPushButton::clicked, &w, [&w] { w.accept(); });
     window::centre(&w);
-    w.exec();
+    window::runWindow(w);
     return true;
 }
 

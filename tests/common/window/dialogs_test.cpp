@@ -1,4 +1,5 @@
 #include "common/window/dialogs.h"
+#include "common/window/kit.h"
 #include "common/window/script_driver.h"
 #include "common/window/window_ui.h"
 
@@ -23,6 +24,14 @@ struct LayoutCase {
     int lines;
     QSize size;
 };
+
+TEST(Windows, OpenOnlyWithAName) {
+    // A window a key script and the routing of boxes cannot name is refused before it shows.
+    QDialog unnamed;
+    unnamed.setWindowTitle(QStringLiteral("Sin nombre"));
+    EXPECT_THROW(runWindow(unnamed), std::logic_error);
+    EXPECT_FALSE(unnamed.isVisible());
+}
 
 TEST(MessageWindow, LayoutFollowsTheLinesAndTheLongestText) {
     const QString thirty(30, QLatin1Char('x'));

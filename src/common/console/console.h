@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace console {
@@ -17,6 +18,8 @@ namespace console {
 struct Cell {
     QChar ch = QChar(u' ');
     Attr attr;
+    // Part of a box or a line drawn as a frame (putFrame, fillFrame): text must not land on it.
+    bool frame = false;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -75,6 +78,11 @@ public:
 // The text screen: 100 columns by 36 rows (also 42 or 54) of characters in colour, the cursor,
 // the colour setting, the window title, the tone generator and the keyboard. It knows nothing of
 // widgets; ConsoleWidget shows it. Writing outside the screen is clipped.
+//
+// The draw audit (tests and scripted runs turn it on) notes every write that loses text: non-blank
+// characters clipped at an edge of the screen (write, put, restore), a value cut to fit a column
+// (fitColumn), or text put on a frame cell. Clearing is never a fault: fill(), an all-blank write
+// or put, restoring a saved area, and a frame drawn over a frame.
 class Console {
 public:
     static constexpr int kColumns = 100;
@@ -113,7 +121,13 @@ public:
     void write(int row, int col, QStringView text) { write(row, col, text, standard()); }
     // One cell; the cursor does not move.
     void put(int row, int col, QChar ch, Attr attr);
+    // Paints an area; what was there, frames included, is gone.
     void fill(int top, int left, int bottom, int right, QChar ch, Attr attr);
+    // Frames: boxes, separators and the marks that sit on them (scroll arrows). A frame is drawn
+    // after checkFrame() over its whole area, which notes a frame that does not fit the screen.
+    void checkFrame(int top, int left, int bottom, int right);
+    void putFrame(int row, int col, QChar ch, Attr attr);
+    void fillFrame(int top, int left, int bottom, int right, QChar ch, Attr attr);
     void clear(int top, int left, int bottom, int right, Attr attr) {
         fill(top, left, bottom, right, QChar(u' '), attr);
     }
@@ -139,6 +153,17 @@ public:
     void restore(const ScreenArea& area, int top, int left);
     Snapshot snapshot(int top, int left, int bottom, int right) const;
     void restore(const Snapshot& snapshot);
+
+    // The value cut or padded with blanks to a column of width characters; non-blank text the
+    // cut loses is a draw fault.
+    QString fitColumn(QStringView value, int width);
+
+    // The draw audit (off by default).
+    void setDrawAudit(bool on) { m_audit = on; }
+    bool drawAudit() const { return m_audit; }
+    // The faults noted since the last take, oldest first.
+    const QStringList& drawFaults() const { return m_drawFaults; }
+    QStringList takeDrawFaults() { return std::exchange(m_drawFaults, {}); }
 
     // The window title.
     const QString& title() const { return m_title; }
@@ -191,6 +216,9 @@ private:
     }
     void changed(int top, int left, int bottom, int right);
     void cursorMoved();
+    void drawFault(int row, int col, const QString& what);
+    // Text written from (row, col) landed on the frame character at frameCol.
+    void coversFrame(int row, int col, QStringView text, QChar frame, int frameCol);
 
     core::Clock* m_clock;
     Keyboard m_keyboard;
@@ -209,6 +237,8 @@ private:
     bool m_cursorDirty = false;
     std::vector<std::function<void()>> m_exitCleanups;
     SpinnerState m_spinner;
+    bool m_audit = false;
+    QStringList m_drawFaults;
 };
 
 // Saves an area with the cursor and the colours, and puts them back when the scope ends: what a

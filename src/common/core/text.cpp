@@ -99,7 +99,8 @@ bool storable(QChar ch) {
         u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u017D', u'\u2018',
         u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014', u'\u02DC',
         u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u017E', u'\u0178'};
-    return std::find(std::begin(kWindows1252), std::end(kWindows1252), c) != std::end(kWindows1252);
+    return std::find(std::begin(kWindows1252), std::end(kWindows1252), c) !=
+           std::end(kWindows1252);
 }
 
 std::optional<QChar> firstUnstorable(const QString& text) {
@@ -112,8 +113,8 @@ std::optional<QString> textMisfit(const QString& caption, const QString& text, i
     if (const auto ch = firstUnstorable(text)) {
         // A character outside the basic plane is two halves; name it whole.
         const qsizetype at = text.indexOf(*ch);
-        const QString shown =
-            ch->isHighSurrogate() && at + 1 < text.size() ? text.mid(at, 2) : QString(*ch);
+        const QString shown = ch->isHighSurrogate() && at + 1 < text.size() ? text.mid(at, 2)
+                                                                             : QString(*ch);
         return QStringLiteral("%1: el carácter \"%2\" no se puede guardar").arg(caption, shown);
     }
     if (maxLength > 0 && text.size() > maxLength)
@@ -130,9 +131,9 @@ std::optional<QString> decimalMisfit(const QString& caption, double number, int 
     const double limit = std::pow(10.0, digits - decimals);
     const double rounded = std::round(std::fabs(number) * scale) / scale;
     if (std::isfinite(number) && rounded < limit) return std::nullopt;
-    const QString largest =
-        QString(digits - decimals, QLatin1Char('9')) +
-        (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('9')) : QString());
+    const QString largest = QString(digits - decimals, QLatin1Char('9')) +
+                            (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('9'))
+                                          : QString());
     return QStringLiteral("%1: fuera de rango (máximo %2)").arg(caption, largest);
 }
 

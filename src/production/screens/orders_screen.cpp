@@ -262,6 +262,8 @@ int CREAR_ORDEN(console::Console& con, common::Session& s, bool automatic, const
                 return now ? Reply::Close : Reply::Continue;
             }
             if (e.key == key::F7 && el) {
+                // The panel covers the order's header: what it covered comes back after the wait.
+                const console::ScopedScreen covered(con);
                 stock::VERSTK(con, s, el->type, el->code, el->formula);
                 console::MSG(con, QStringLiteral("- Pulse una tecla para continuar -"));
                 con.inkey(10000);

@@ -246,11 +246,11 @@ private:
     }
 
     void drawFrame() {
-        m_con.write(2, 80,
-                    QString(QStringLiteral("Registros= ") +
-                            core::Picture::parse(QStringLiteral("@E 999,999,999"))
-                                .formatNumber(m_table.lastRec(), 0)),
-                    attr("+g/b"));
+        // At the top right: the count ends in the screen's last column.
+        const QString count =
+            QStringLiteral("Registros= ") + core::Picture::parse(QStringLiteral("@E 999,999,999"))
+                                                .formatNumber(m_table.lastRec(), 0);
+        m_con.write(2, m_con.cols() - int(count.size()), count, attr("+g/b"));
         // The column of the current order.
         static const int columns[] = {0, 2, 16, 55, 69, 82, 82, 16};
         m_con.write(4, 0, QString(100, u' '), attr("+g/b"));

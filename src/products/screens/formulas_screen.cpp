@@ -152,7 +152,7 @@ std::optional<FormulaItem> itemDialog(console::Console& con, common::Session& s,
             }
             if (!common::EXISTE_INSUMO(s, code, false, true).found()) return false;
             con.write(top + 3, nameCol,
-                      common::NOMBRE_INSUMO(s, code).leftJustified(right - nameCol, u' ', true));
+                      core::fitColumn(common::NOMBRE_INSUMO(s, code), right - nameCol).text);
             return true;
         });
     if (product)
@@ -169,8 +169,8 @@ std::optional<FormulaItem> itemDialog(console::Console& con, common::Session& s,
                 if (!cycle) return false;
                 if (*cycle) return refuse(s, kCycle);
                 con.write(top + 4, nameCol,
-                          common::NOMBRE_FORMULA(s, code, formula)
-                              .leftJustified(right - nameCol, u' ', true));
+                          core::fitColumn(common::NOMBRE_FORMULA(s, code, formula), right - nameCol)
+                              .text);
                 return true;
             });
     form.number(QStringLiteral("CONSUMO"), top + 6, label, QStringLiteral("Consumo  :"),
@@ -251,14 +251,20 @@ void Editor::drawFrame() {
     console::DISPLINEA(m_con, 10, 1, 98);
     console::BOX(m_con, 31, 78, 35, 98);
     m_con.write(34, 80, QString(QStringLiteral("unidad: ") + m_unit));
-    m_con.write(31, 1, QStringLiteral("[F2]Procedimiento  [F3]Estandard  [F4]Log  [F5]Activo  "
-                                      "[F6]Costos"));
-    m_con.write(32, 1, QStringLiteral("[F7]Actualiza Costo  [F8]Grabar  [F9]Monedas  "
-                                      "[F10]Dependencias"));
-    m_con.write(33, 1, QStringLiteral("[F11]Ver fórmula  [F12]Grabar Alternativa  [Enter]Edición  "
-                                      "[Ins]Agregar"));
-    m_con.write(34, 1, QStringLiteral("[Del]Eliminar  [Control+Enter]SubFormulas  "
-                                      "[Espacio]Ver Niveles  [Escape]Salir"));
+    // From the first column: the longest help line (78 characters) ends just left of the cost
+    // box.
+    m_con.write(31, 0,
+                QStringLiteral("[F2]Procedimiento  [F3]Estandard  [F4]Log  [F5]Activo  "
+                               "[F6]Costos"));
+    m_con.write(32, 0,
+                QStringLiteral("[F7]Actualiza Costo  [F8]Grabar  [F9]Monedas  "
+                               "[F10]Dependencias"));
+    m_con.write(33, 0,
+                QStringLiteral("[F11]Ver fórmula  [F12]Grabar Alternativa  [Enter]Edición  "
+                               "[Ins]Agregar"));
+    m_con.write(34, 0,
+                QStringLiteral("[Del]Eliminar  [Control+Enter]SubFormulas  "
+                               "[Espacio]Ver Niveles  [Escape]Salir"));
     drawTotal();
 }
 
@@ -600,7 +606,7 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
                     if (p.isEmpty() || !common::EXISTE_PRODUCTO(s, p, false, true).found())
                         return p.isEmpty() ? refuse(s, QStringLiteral("Código no existe"))
                                            : false;
-                    con.write(4, 38, common::NOMBRE_PRODUCTO(s, p).leftJustified(47, u' ', true));
+                    con.write(4, 38, core::fitColumn(common::NOMBRE_PRODUCTO(s, p), 47).text);
                     return true;
                 });
             form.text(QStringLiteral("FORMULA"), 5, 17, QStringLiteral("Fórmula :"),
@@ -610,7 +616,7 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
                     const QString p = fm.text(QStringLiteral("PRODUCTO")).trimmed();
                     const QString fo = fm.text(QStringLiteral("FORMULA"));
                     if (!common::EXISTE_FORMULA(s, p, fo, false, true).found()) return false;
-                    con.write(5, 38, common::NOMBRE_FORMULA(s, p, fo).leftJustified(47, u' ', true));
+                    con.write(5, 38, core::fitColumn(common::NOMBRE_FORMULA(s, p, fo), 47).text);
                     return true;
                 });
             if (!form.run()) break;
@@ -695,7 +701,7 @@ void FORMULAALTERNATIVA(console::Console& con, common::Session& s, const QString
                                                       true, false) == common::Lookup::Missing;
                     });
                 form.text(QStringLiteral("DESCRIP"), 22, 32, QStringLiteral("Descrip:"),
-                          description.leftJustified(40, u' ', true))
+                          con.fitColumn(description, 40))
                     .length(40)
                     .check([](console::Form& f) {
                         return !f.text(QStringLiteral("DESCRIP")).trimmed().isEmpty();

@@ -96,10 +96,10 @@ public:
                    WorkTable::Field::character(kDescription, 50),
                    WorkTable::Field::character(kUnit, 3), WorkTable::Field::numeric(kSystem, 12, 2),
                    WorkTable::Field::numeric(kCounted, 12, 2),
-                   WorkTable::Field::numeric(kCost, 12, 2),
-                   WorkTable::Field::numeric(kAccount, 3),
+                   WorkTable::Field::numeric(kCost, 12, 2), WorkTable::Field::numeric(kAccount, 3),
                    WorkTable::Field::numeric(kWeight, 10, 2)}),
-          m_list(con, m_table, 5, 1, 31, 98) {
+          // The rows under the heading of row 5.
+          m_list(con, m_table, 6, 1, 31, 98) {
         m_orders[1] = m_table.addOrder({m_table.fieldsKey({kCode, kFormula})});
         m_orders[2] = m_table.addOrder({m_table.fieldsKey({kDescription}, true)});
         m_orders[3] = m_table.addOrder(
@@ -211,7 +211,7 @@ private:
     QString rowText(const WorkTable::Record& r) const {
         if (r.text(kCode).isEmpty()) return QString();
         const QString head = r.padded(kCode) + QLatin1Char(' ') + r.padded(kFormula) +
-                             QLatin1Char(' ') + r.text(kDescription).leftJustified(41, u' ', true) +
+                             QLatin1Char(' ') + core::fitColumn(r.text(kDescription), 41).text +
                              QLatin1Char(' ') + r.padded(kUnit) + QLatin1Char(' ');
         const double system = r.number(kSystem);
         const double counted = r.number(kCounted);
@@ -622,12 +622,10 @@ public:
                                r.date(kDate).toString(QStringLiteral("dd/MM/yyyy")) +
                                QStringLiteral("  ") + r.padded(kHour) + QStringLiteral("  ") +
                                QStringLiteral("%1").arg(int(r.number(kWarehouse)), 3) +
-                               QLatin1Char(' ') +
-                               r.text(kWarehouseName).leftJustified(25, u' ', true) +
+                               QLatin1Char(' ') + core::fitColumn(r.text(kWarehouseName), 25).text +
                                QStringLiteral("  ") +
-                               (r.text(kType) == QLatin1String("P")
-                                    ? QStringLiteral("Productos")
-                                    : QStringLiteral("Insumos  ")) +
+                               (r.text(kType) == QLatin1String("P") ? QStringLiteral("Productos")
+                                                                    : QStringLiteral("Insumos  ")) +
                                QStringLiteral("  ") + r.padded(kUser) + QStringLiteral("  ") +
                                inventoryStateName(r.text(kState));
                     })
@@ -830,13 +828,13 @@ common::PrintDocument inventoryList(common::Session& s, const InventoryHeader& h
             const double q = *valued == Valued::System ? it.system : it.counted;
             if (q == 0) continue;
             sum += q * it.cost;
-            doc.addLine(head + it.description.leftJustified(40, u' ', true) + QLatin1Char(' ') +
+            doc.addLine(head + core::fitColumn(it.description, 40).text + QLatin1Char(' ') +
                         it.unit.leftJustified(3) + QLatin1Char(' ') + unitCost(it.cost) +
                         QLatin1Char(' ') + quantity(q) + QLatin1Char(' ') + money(q * it.cost));
             continue;
         }
         if (it.counted == 0 && !(seeSystem && it.system != 0)) continue;
-        doc.addLine(head + it.description.leftJustified(39, u' ', true) + QLatin1Char(' ') +
+        doc.addLine(head + core::fitColumn(it.description, 39).text + QLatin1Char(' ') +
                     it.unit.leftJustified(3) + QLatin1Char(' ') +
                     (seeSystem ? quantity(it.system) : blank) + QLatin1Char(' ') +
                     (counted ? quantity(it.counted) : blank) + QLatin1Char(' ') +

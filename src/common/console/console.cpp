@@ -85,11 +85,13 @@ void Console::write(int row, int col, QStringView text, Attr attr) {
         QChar frame;
         for (int c = from; c < to; ++c) {
             Cell& cell = at(row, c);
-            if (covered < 0 && cell.frame && !clearing) {
+            if (covered < 0 && cell.frame == Frame::Line && !clearing) {
                 covered = c;
                 frame = cell.ch;
             }
-            cell = Cell{text[c - col], attr};
+            // A caption on a box's edge stays part of the edge.
+            const Frame kept = cell.frame == Frame::Edge ? Frame::Edge : Frame::None;
+            cell = Cell{text[c - col], attr, kept};
         }
         if (from < to) changed(row, from, row, to - 1);
         if (m_audit && covered >= 0) coversFrame(row, col, text, frame, covered);
@@ -120,9 +122,9 @@ void Console::put(int row, int col, QChar ch, Attr attr) {
         return;
     }
     Cell& cell = at(row, col);
-    if (m_audit && cell.frame && ch != u' ')
+    if (m_audit && cell.frame == Frame::Line && ch != u' ')
         coversFrame(row, col, QStringView(&ch, 1), cell.ch, col);
-    cell = Cell{ch, attr};
+    cell = Cell{ch, attr, cell.frame == Frame::Edge ? Frame::Edge : Frame::None};
     changed(row, col, row, col);
 }
 
@@ -147,13 +149,24 @@ void Console::checkFrame(int top, int left, int bottom, int right) {
                       .arg(right));
 }
 
-void Console::putFrame(int row, int col, QChar ch, Attr attr) {
+void Console::putFrame(int row, int col, QChar ch, Attr attr, Frame kind) {
     if (!inside(row, col)) return;
-    at(row, col) = Cell{ch, attr, true};
+    at(row, col) = Cell{ch, attr, kind};
     changed(row, col, row, col);
 }
 
-void Console::fillFrame(int top, int left, int bottom, int right, QChar ch, Attr attr) {
+void Console::writeOnFrame(int row, int col, QStringView text, Attr attr) {
+    for (int i = 0; i < text.size(); ++i) {
+        const int c = col + i;
+        if (!inside(row, c)) continue;
+        Cell& cell = at(row, c);
+        cell = Cell{text[i], attr, cell.frame};
+    }
+    if (row >= 0 && row < m_rows && col < m_cols && col + int(text.size()) > 0)
+        changed(row, std::max(0, col), row, std::min(m_cols, col + int(text.size())) - 1);
+}
+
+void Console::fillFrame(int top, int left, int bottom, int right, QChar ch, Attr attr, Frame kind) {
     fill(top, left, bottom, right, ch, attr);
     top = std::max(0, top);
     left = std::max(0, left);
@@ -161,7 +174,7 @@ void Console::fillFrame(int top, int left, int bottom, int right, QChar ch, Attr
     right = std::min(m_cols - 1, right);
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c)
-            at(r, c).frame = true;
+            at(r, c).frame = kind;
     }
 }
 

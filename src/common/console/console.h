@@ -15,11 +15,15 @@
 
 namespace console {
 
+// What a cell is to the frames drawn on the screen. Text must not land on a line (a box's sides
+// and corners, a separator, a vertical line); a box's top and bottom edges carry captions and
+// marks ("<Nuevo>", "(12)"), so text there is part of the frame.
+enum class Frame : unsigned char { None, Edge, Line };
+
 struct Cell {
     QChar ch = QChar(u' ');
     Attr attr;
-    // Part of a box or a line drawn as a frame (putFrame, fillFrame): text must not land on it.
-    bool frame = false;
+    Frame frame = Frame::None;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -123,11 +127,15 @@ public:
     void put(int row, int col, QChar ch, Attr attr);
     // Paints an area; what was there, frames included, is gone.
     void fill(int top, int left, int bottom, int right, QChar ch, Attr attr);
-    // Frames: boxes, separators and the marks that sit on them (scroll arrows). A frame is drawn
-    // after checkFrame() over its whole area, which notes a frame that does not fit the screen.
+    // Frames: boxes, separators and the marks that sit on them (scroll arrows, the sort column).
+    // A frame is drawn after checkFrame() over its whole area, which notes a frame that does not
+    // fit the screen.
     void checkFrame(int top, int left, int bottom, int right);
-    void putFrame(int row, int col, QChar ch, Attr attr);
-    void fillFrame(int top, int left, int bottom, int right, QChar ch, Attr attr);
+    void putFrame(int row, int col, QChar ch, Attr attr, Frame kind = Frame::Line);
+    void fillFrame(int top, int left, int bottom, int right, QChar ch, Attr attr,
+                   Frame kind = Frame::Line);
+    // A mark written on a frame: the cells stay part of it.
+    void writeOnFrame(int row, int col, QStringView text, Attr attr);
     void clear(int top, int left, int bottom, int right, Attr attr) {
         fill(top, left, bottom, right, QChar(u' '), attr);
     }

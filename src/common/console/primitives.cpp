@@ -124,8 +124,8 @@ void BOX(Console& con, int top, int left, int bottom, int right, std::optional<A
     con.beginUpdate();
     con.checkFrame(top, left, bottom, right);
     con.clear(top, left, bottom, right, a);
-    con.fillFrame(top, left + 1, top, right - 1, glyph::Horizontal, a);
-    con.fillFrame(bottom, left + 1, bottom, right - 1, glyph::Horizontal, a);
+    con.fillFrame(top, left + 1, top, right - 1, glyph::Horizontal, a, Frame::Edge);
+    con.fillFrame(bottom, left + 1, bottom, right - 1, glyph::Horizontal, a, Frame::Edge);
     con.fillFrame(top + 1, left, bottom - 1, left, glyph::Vertical, a);
     con.fillFrame(top + 1, right, bottom - 1, right, glyph::Vertical, a);
     con.putFrame(top, left, glyph::TopLeft, a);
@@ -208,10 +208,10 @@ void VERMEMO(Console& con, const QString& text, const QString& colours) {
         }
         // Arrows on the frame say there is more text above or below.
         con.putFrame(top, right - 2, first > 0 ? QChar(glyph::ArrowUp) : QChar(glyph::Horizontal),
-                     first > 0 ? marker : normal);
+                     first > 0 ? marker : normal, Frame::Edge);
         con.putFrame(bottom, right - 2,
                      first < last ? QChar(glyph::ArrowDown) : QChar(glyph::Horizontal),
-                     first < last ? marker : normal);
+                     first < last ? marker : normal, Frame::Edge);
         con.endUpdate();
         switch (con.inkey(kForever, Bindings::Ignore)) {
         case key::Esc:

@@ -244,7 +244,8 @@ void Editor::drawFrame() {
     const int level = levels().level;
     console::BOX(m_con, 8, 1, 30, 98);
     if (level > 1) m_con.write(8, 4, levelTag(level), attr("+w/r"));
-    m_con.write(8, 93, arrows());
+    // At the top right, clear of the corner.
+    m_con.write(8, 92, arrows());
     m_con.write(9, 2,
                 QStringLiteral("Nº T Código    Frm Descripción                                     "
                                "Uni      Consumo        Costo"));
@@ -592,10 +593,14 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
         con.write(3, 80, levelTag(lv.level), lv.level > 1 ? attr("+w/r") : con.standard());
         if (given) {
             if (!common::EXISTE_FORMULA(s, c, f, false, true).found()) break;
-            con.write(4, 17, QString(QStringLiteral("Producto: ") + c + QLatin1Char(' ') +
-                                     common::NOMBRE_PRODUCTO(s, c)));
-            con.write(5, 17, QString(QStringLiteral("Fórmula : ") + f.leftJustified(3) +
-                                     QLatin1Char(' ') + common::NOMBRE_FORMULA(s, c, f)));
+            // Each line ends at the box's inside (column 85); a long name is cut there.
+            const auto line = [](const QString& text) { return core::fitColumn(text, 69).text; };
+            con.write(4, 17,
+                      line(QStringLiteral("Producto: ") + c + QLatin1Char(' ') +
+                           common::NOMBRE_PRODUCTO(s, c)));
+            con.write(5, 17,
+                      line(QStringLiteral("Fórmula : ") + f.leftJustified(3) + QLatin1Char(' ') +
+                           common::NOMBRE_FORMULA(s, c, f)));
         } else {
             console::Form form(con);
             form.text(QStringLiteral("PRODUCTO"), 4, 17, QStringLiteral("Producto:"),

@@ -78,11 +78,12 @@ QString closingText(const InventoryHeader& h) {
 }
 
 // A light-bar choice in a box; 0 after Esc.
+// A light-bar choice in a box from (top, left) to (bottom, right), one line inside per choice.
 int choose(console::Console& con, int top, int left, int bottom, int right,
            const QStringList& lines) {
-    const console::ScopedScreen under(con, top - 1, left - 1, bottom + 1, right + 1);
-    console::BOX(con, top - 1, left - 1, bottom + 1, right + 1);
-    console::PickList list(con, top, left, bottom, right);
+    const console::ScopedScreen under(con, top, left, bottom, right);
+    console::BOX(con, top, left, bottom, right);
+    console::PickList list(con, top + 1, left + 1, bottom - 1, right - 1);
     list.lines(lines);
     return list.run(1);
 }
@@ -243,8 +244,8 @@ private:
         console::DISPLINEA(m_con, 32, 0, 99);
         console::DISPLINEA(m_con, 34, 0, 99);
         static const int markers[] = {0, 3, 20, 66, 79, 92, 20};
-        m_con.write(4, markers[m_order],
-                    QString(2, QChar(console::glyph::ArrowDown)), attr("+gr/b"));
+        m_con.writeOnFrame(4, markers[m_order], QString(2, QChar(console::glyph::ArrowDown)),
+                           attr("+gr/b"));
         m_con.write(5, 1,
                     (m_costView ? QStringLiteral("Código    Frm Descripción                      "
                                                  "         Uni Costo Unid Total Sistema  Total "
@@ -383,7 +384,7 @@ private:
 
     // The valuation choice of the cost view; nothing after Esc or "Cancelar".
     std::optional<Valued> askValued() {
-        const int c = choose(m_con, 10, 38, 12, 62,
+        const int c = choose(m_con, 10, 38, 14, 62,
                              {QStringLiteral("Valorizar stock sistema"),
                               QStringLiteral("Valorizar stock físico "),
                               QStringLiteral("       Cancelar        ")});
@@ -682,9 +683,10 @@ private:
 
     void reload() {
         {
-            const console::ScopedScreen box(m_con, 17, 28, 19, 89);
-            console::BOX(m_con, 17, 28, 19, 89, attr("r/r"));
-            m_con.write(18, 30,
+            // One column wider than the transfers' box: the text is one character longer.
+            const console::ScopedScreen box(m_con, 17, 28, 19, 90);
+            console::BOX(m_con, 17, 28, 19, 90, attr("r/r"));
+            m_con.write(18, 29,
                         QStringLiteral("Recuperando ultimas tomas de inventarios desde el "
                                        "servidor..."),
                         attr("+w/r"));
@@ -850,7 +852,7 @@ void inventoryCountScreen(console::Console& con, common::Session& s, const Inven
     const QString colours = con.setColor(QStringLiteral("w/b"));
     ItemsMode mode = ItemsMode::All;
     if (h.pending()) {
-        const int c = choose(con, 10, 0, 11, 26,
+        const int c = choose(con, 10, 0, 13, 26,
                              {QStringLiteral(" Todos los registros     "),
                               QStringLiteral(" Solo regitros con stock ")});
         if (c == 0) {

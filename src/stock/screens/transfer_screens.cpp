@@ -499,7 +499,8 @@ void TransferList::load(const TransferListFilter& filter) {
     {
         const console::ScopedScreen box(m_con, 17, 28, 19, 89);
         console::BOX(m_con, 17, 28, 19, 89, attr("r/r"));
-        m_con.write(18, 30,
+        // The text fills the box's inside.
+        m_con.write(18, 29,
                     QStringLiteral("Recuperando ultimas cien transferencias desde el servidor..."),
                     attr("+w/r"));
         bool ok = false;

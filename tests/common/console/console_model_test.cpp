@@ -324,6 +324,21 @@ TEST_F(ConsoleModel, DrawAuditNotesTextCutAtAnEdgeOrDrawnOverAFrame) {
              c.write(20, 0, QString(100, u'z'));
          },
          nullptr},
+        {"captions on a box's top and bottom edges",
+         [&](Console& c) {
+             boxAt10(c);
+             c.write(10, 12, u"< Nuevo >");
+             c.write(10, 12, u"<Modificar>");
+             c.write(20, 50, u"(12)");
+         },
+         nullptr},
+        {"the sort mark on a separator",
+         [&](Console& c) {
+             boxAt10(c);
+             DISPLINEA(c, 14, 10, 60);
+             c.writeOnFrame(14, 20, u"↓↓", c.standard());
+         },
+         nullptr},
         {"a mark put on a frame",
          [&](Console& c) {
              boxAt10(c);

@@ -702,8 +702,9 @@ private:
                             {kType, h.type},
                             {kUser, h.user},
                             {kState, h.state}});
-        m_list.goTop();
+        // The screen first: the list is drawn on it, not over what was there before.
         draw();
+        m_list.goTop();
     }
 
     void draw() {

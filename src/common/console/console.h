@@ -84,9 +84,10 @@ public:
 // widgets; ConsoleWidget shows it. Writing outside the screen is clipped.
 //
 // The draw audit (tests and scripted runs turn it on) notes every write that loses text: non-blank
-// characters clipped at an edge of the screen (write, put, restore), a value cut to fit a column
-// (fitColumn), or text put on a frame cell. Clearing is never a fault: fill(), an all-blank write
-// or put, restoring a saved area, and a frame drawn over a frame.
+// characters clipped at an edge of the screen (write, put, a restore on a smaller screen), a value
+// cut to fit a column (fitColumn), text put on a frame's line, or a frame that does not fit the
+// screen. Clearing is never a fault: fill(), an all-blank write or put, restoring a saved area
+// where it fits, a frame drawn over a frame, a caption on a box's top or bottom edge.
 class Console {
 public:
     static constexpr int kColumns = 100;

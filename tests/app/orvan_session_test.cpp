@@ -29,6 +29,7 @@ TEST_F(OrvanSession, LogInOpenTheUsersScreenAndLeave) {
     EXPECT_TRUE(log.contains(QStringLiteral("Usuarios de Sistemas")));
     EXPECT_TRUE(log.contains(QStringLiteral("Demo"))); // a user of the list
     EXPECT_TRUE(log.contains(QStringLiteral("--- end")));
+    EXPECT_FALSE(log.contains(QStringLiteral("--- draw fault"))) << log.toStdString();
     // The program left the menu itself: its last screen is empty.
     const QString last = log.mid(log.lastIndexOf(QStringLiteral("--- end")));
     EXPECT_FALSE(last.contains(QStringLiteral("Seleccione opción")));
@@ -45,6 +46,7 @@ TEST_F(OrvanSession, AddAnInputThroughTheMenu) {
     const QString& log = run.log;
     ASSERT_EQ(run.exitCode, 0) << log.right(4000).toStdString() << run.errors.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("<Agregar>")));
+    EXPECT_FALSE(log.contains(QStringLiteral("--- draw fault"))) << log.toStdString();
     sql::Result r = db().run("select desc_prod, unid_med, l_activo from prodcmp where "
                              "codi_prod='104000001'");
     ASSERT_EQ(r.rowCount(), 1);

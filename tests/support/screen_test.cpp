@@ -23,6 +23,13 @@ void ScreenTest::SetUp() {
 
     script.addTokenHandler(
         window::script::tokenHandler([this](const QString& e) { script.fail(e); }));
+    con.setDrawAudit(true);
+}
+
+void ScreenTest::TearDown() {
+    for (const QString& fault : con.takeDrawFaults())
+        ADD_FAILURE() << "draw fault: " << fault.toStdString();
+    DbTest::TearDown();
 }
 
 int ScreenTest::rowWith(const QString& text) const {

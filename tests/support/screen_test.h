@@ -22,11 +22,12 @@ namespace testsupport {
 // the global keys are bound as after login, and the window hot keys work. The session's company
 // (code, name, schema) is scratchCompany() and its settings list that company; the console runs
 // on the manual clock; window tokens ({click:btn_ok}, {set:txt_a=1} ...) reach the open window,
-// and a token that cannot be applied fails the script. Needs the widgets main
-// (test_widgets_main).
+// and a token that cannot be applied fails the script. The console's draw audit is on: text cut
+// at an edge or drawn over a frame fails the test. Needs the widgets main (test_widgets_main).
 class ScreenTest : public DbTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // The first screen row showing the text, -1 when none does.
     int rowWith(const QString& text) const;

@@ -2,6 +2,7 @@
 
 #include "common/console/console.h"
 #include "common/console/keys.h"
+#include "common/core/text.h"
 
 #include <algorithm>
 
@@ -125,11 +126,12 @@ void Browse::drawHeading(const std::vector<int>& columns) {
             heading += m_colSep;
             line += m_headSep;
         }
-        heading += c.heading.leftJustified(w, u' ', true);
+        heading += m_con.fitColumn(c.heading, w);
         line += QString(w, u'─');
     }
-    m_con.write(m_top, m_left, heading.leftJustified(width, u' ', true), a);
-    m_con.write(m_top + 1, m_left, line.leftJustified(width, u'─', true), a);
+    m_con.write(m_top, m_left, m_con.fitColumn(heading, width), a);
+    // The underline runs to the list's width whatever the columns take.
+    m_con.write(m_top + 1, m_left, core::fitColumn(line, width, u'─').text, a);
 }
 
 void Browse::drawRow(int rowPos, const std::vector<int>& columns, bool blank) {
@@ -147,7 +149,7 @@ void Browse::drawRow(int rowPos, const std::vector<int>& columns, bool blank) {
         const int w = std::min(columnWidth(c), m_right - x + 1);
         if (w <= 0) break;
         const QString text = blank || !c.text ? QString() : c.text(record);
-        m_con.write(row, x, text.leftJustified(w, u' ', true),
+        m_con.write(row, x, m_con.fitColumn(text, w),
                     current && columns[n] == m_column ? highlightAttr() : normal);
         x += w;
     }

@@ -10,13 +10,20 @@
 #include <QStringList>
 #include <QStringView>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace console {
 
+// What a cell is to the frames drawn on the screen. Text must not land on a line (a box's sides
+// and corners, a separator, a vertical line); a box's top and bottom edges carry captions and
+// marks ("<Nuevo>", "(12)"), so text there is part of the frame.
+enum class Frame : unsigned char { None, Edge, Line };
+
 struct Cell {
     QChar ch = QChar(u' ');
     Attr attr;
+    Frame frame = Frame::None;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -75,6 +82,12 @@ public:
 // The text screen: 100 columns by 36 rows (also 42 or 54) of characters in colour, the cursor,
 // the colour setting, the window title, the tone generator and the keyboard. It knows nothing of
 // widgets; ConsoleWidget shows it. Writing outside the screen is clipped.
+//
+// The draw audit (tests and scripted runs turn it on) notes every write that loses text: non-blank
+// characters clipped at an edge of the screen (write, put, a restore on a smaller screen), a value
+// cut to fit a column (fitColumn), text put on a frame's line, or a frame that does not fit the
+// screen. Clearing is never a fault: fill(), an all-blank write or put, restoring a saved area
+// where it fits, a frame drawn over a frame, a caption on a box's top or bottom edge.
 class Console {
 public:
     static constexpr int kColumns = 100;
@@ -113,7 +126,17 @@ public:
     void write(int row, int col, QStringView text) { write(row, col, text, standard()); }
     // One cell; the cursor does not move.
     void put(int row, int col, QChar ch, Attr attr);
+    // Paints an area; what was there, frames included, is gone.
     void fill(int top, int left, int bottom, int right, QChar ch, Attr attr);
+    // Frames: boxes, separators and the marks that sit on them (scroll arrows, the sort column).
+    // A frame is drawn after checkFrame() over its whole area, which notes a frame that does not
+    // fit the screen.
+    void checkFrame(int top, int left, int bottom, int right);
+    void putFrame(int row, int col, QChar ch, Attr attr, Frame kind = Frame::Line);
+    void fillFrame(int top, int left, int bottom, int right, QChar ch, Attr attr,
+                   Frame kind = Frame::Line);
+    // A mark written on a frame: the cells stay part of it.
+    void writeOnFrame(int row, int col, QStringView text, Attr attr);
     void clear(int top, int left, int bottom, int right, Attr attr) {
         fill(top, left, bottom, right, QChar(u' '), attr);
     }
@@ -139,6 +162,17 @@ public:
     void restore(const ScreenArea& area, int top, int left);
     Snapshot snapshot(int top, int left, int bottom, int right) const;
     void restore(const Snapshot& snapshot);
+
+    // The value cut or padded with blanks to a column of width characters; non-blank text the
+    // cut loses is a draw fault.
+    QString fitColumn(QStringView value, int width);
+
+    // The draw audit (off by default).
+    void setDrawAudit(bool on) { m_audit = on; }
+    bool drawAudit() const { return m_audit; }
+    // The faults noted since the last take, oldest first.
+    const QStringList& drawFaults() const { return m_drawFaults; }
+    QStringList takeDrawFaults() { return std::exchange(m_drawFaults, {}); }
 
     // The window title.
     const QString& title() const { return m_title; }
@@ -193,6 +227,9 @@ private:
     }
     void changed(int top, int left, int bottom, int right);
     void cursorMoved();
+    void drawFault(int row, int col, const QString& what);
+    // Text written from (row, col) landed on the frame character at frameCol.
+    void coversFrame(int row, int col, QStringView text, QChar frame, int frameCol);
 
     core::Clock* m_clock;
     Keyboard m_keyboard;
@@ -211,6 +248,8 @@ private:
     bool m_cursorDirty = false;
     std::vector<std::function<void()>> m_exitCleanups;
     SpinnerState m_spinner;
+    bool m_audit = false;
+    QStringList m_drawFaults;
 };
 
 // Saves an area with the cursor and the colours, and puts them back when the scope ends: what a

@@ -94,7 +94,8 @@ int FormField::width() const {
 
 QString FormField::text() const {
     if (m_kind != Kind::Text) return displayText();
-    return std::get<QString>(m_value).leftJustified(m_length, u' ', true);
+    // A value longer than its field would lose its tail here, and be stored without it.
+    return m_form->console().fitColumn(std::get<QString>(m_value), m_length);
 }
 
 double FormField::number() const {
@@ -118,7 +119,7 @@ QString FormField::editBuffer() const {
         const QString value = std::get<QString>(m_value);
         QString out;
         if (!m_picture.hasMask()) {
-            out = value.leftJustified(m_length, u' ', true);
+            out = core::fitColumn(value, m_length).text;
         } else {
             out = m_picture.mask();
             for (int i = 0; i < out.size(); ++i) {

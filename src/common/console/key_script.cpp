@@ -157,6 +157,8 @@ bool KeyScript::openScreenLog(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("cannot write the screen log %1").arg(path);
         return false;
     }
+    // A logged run notes what the screen cuts or draws over a frame.
+    m_console.setDrawAudit(true);
     return true;
 }
 
@@ -164,6 +166,8 @@ void KeyScript::logScreen(const QString& what) {
     if (!m_log.isOpen()) return;
     QTextStream out(&m_log);
     out.setEncoding(QStringConverter::Utf8);
+    for (const QString& fault : m_console.takeDrawFaults())
+        out << "--- draw fault: " << fault << '\n';
     out << "--- " << what << '\n';
     for (const QString& line : m_console.lines())
         out << line << '\n';

@@ -86,7 +86,8 @@ public:
     void addTokenHandler(TokenHandler handler) { m_tokenHandlers.push_back(std::move(handler)); }
     void addLogProvider(LogProvider provider) { m_logProviders.push_back(std::move(provider)); }
 
-    // Writes "--- wait N" and the screen at every wait to this file (created afresh).
+    // Writes "--- wait N" and the screen at every wait to this file (created afresh), each after
+    // a line "--- draw fault: ..." per fault the console's draw audit (turned on here) noted.
     bool openScreenLog(const QString& path, QString* error);
     // Writes "--- what" and the screen (the program's last screen when it ends).
     void logScreen(const QString& what);

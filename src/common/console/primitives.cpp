@@ -122,19 +122,16 @@ void MSG(Console& con, const QString& text, int row, int col, int width, std::op
 void BOX(Console& con, int top, int left, int bottom, int right, std::optional<Attr> colour) {
     const Attr a = colour.value_or(con.standard());
     con.beginUpdate();
+    con.checkFrame(top, left, bottom, right);
     con.clear(top, left, bottom, right, a);
-    for (int c = left + 1; c < right; ++c) {
-        con.put(top, c, glyph::Horizontal, a);
-        con.put(bottom, c, glyph::Horizontal, a);
-    }
-    for (int r = top + 1; r < bottom; ++r) {
-        con.put(r, left, glyph::Vertical, a);
-        con.put(r, right, glyph::Vertical, a);
-    }
-    con.put(top, left, glyph::TopLeft, a);
-    con.put(top, right, glyph::TopRight, a);
-    con.put(bottom, left, glyph::BottomLeft, a);
-    con.put(bottom, right, glyph::BottomRight, a);
+    con.fillFrame(top, left + 1, top, right - 1, glyph::Horizontal, a, Frame::Edge);
+    con.fillFrame(bottom, left + 1, bottom, right - 1, glyph::Horizontal, a, Frame::Edge);
+    con.fillFrame(top + 1, left, bottom - 1, left, glyph::Vertical, a);
+    con.fillFrame(top + 1, right, bottom - 1, right, glyph::Vertical, a);
+    con.putFrame(top, left, glyph::TopLeft, a);
+    con.putFrame(top, right, glyph::TopRight, a);
+    con.putFrame(bottom, left, glyph::BottomLeft, a);
+    con.putFrame(bottom, right, glyph::BottomRight, a);
     con.setCursor(top, left);
     con.endUpdate();
 }
@@ -143,19 +140,21 @@ void DISPLINEA(Console& con, int row, int left, int right, std::optional<Attr> c
                bool doubleLine) {
     const Attr a = colour.value_or(con.standard());
     con.beginUpdate();
-    con.fill(row, left + 1, row, right - 1,
-             doubleLine ? glyph::DoubleHorizontal : glyph::Horizontal, a);
-    con.put(row, left, doubleLine ? glyph::DoubleTeeRight : glyph::TeeRight, a);
-    con.put(row, right, doubleLine ? glyph::DoubleTeeLeft : glyph::TeeLeft, a);
+    con.checkFrame(row, left, row, right);
+    con.fillFrame(row, left + 1, row, right - 1,
+                  doubleLine ? glyph::DoubleHorizontal : glyph::Horizontal, a);
+    con.putFrame(row, left, doubleLine ? glyph::DoubleTeeRight : glyph::TeeRight, a);
+    con.putFrame(row, right, doubleLine ? glyph::DoubleTeeLeft : glyph::TeeLeft, a);
     con.endUpdate();
 }
 
 void DISPVLINEA(Console& con, int top, int bottom, int col, std::optional<Attr> colour) {
     const Attr a = colour.value_or(con.standard());
     con.beginUpdate();
-    con.fill(top + 1, col, bottom - 1, col, glyph::Vertical, a);
-    con.put(top, col, glyph::TeeDown, a);
-    con.put(bottom, col, glyph::TeeUp, a);
+    con.checkFrame(top, col, bottom, col);
+    con.fillFrame(top + 1, col, bottom - 1, col, glyph::Vertical, a);
+    con.putFrame(top, col, glyph::TeeDown, a);
+    con.putFrame(bottom, col, glyph::TeeUp, a);
     con.endUpdate();
 }
 
@@ -205,14 +204,14 @@ void VERMEMO(Console& con, const QString& text, const QString& colours) {
         for (int r = 0; r < height; ++r) {
             const int i = first + r;
             const QString line = i < lines.size() ? lines.at(i) : QString();
-            con.write(top + 1 + r, left + 1, line.leftJustified(width, u' ', true), normal);
+            con.write(top + 1 + r, left + 1, con.fitColumn(line, width), normal);
         }
         // Arrows on the frame say there is more text above or below.
-        con.put(top, right - 2, first > 0 ? QChar(glyph::ArrowUp) : QChar(glyph::Horizontal),
-                first > 0 ? marker : normal);
-        con.put(bottom, right - 2,
-                first < last ? QChar(glyph::ArrowDown) : QChar(glyph::Horizontal),
-                first < last ? marker : normal);
+        con.putFrame(top, right - 2, first > 0 ? QChar(glyph::ArrowUp) : QChar(glyph::Horizontal),
+                     first > 0 ? marker : normal, Frame::Edge);
+        con.putFrame(bottom, right - 2,
+                     first < last ? QChar(glyph::ArrowDown) : QChar(glyph::Horizontal),
+                     first < last ? marker : normal, Frame::Edge);
         con.endUpdate();
         switch (con.inkey(kForever, Bindings::Ignore)) {
         case key::Esc:

@@ -59,6 +59,21 @@ QStringList PERIODOMESES(const QDate& first, const QDate& last) {
     return out;
 }
 
+ColumnFit fitColumn(QStringView value, int width, QChar fill) {
+    width = std::max(0, width);
+    ColumnFit out;
+    if (value.size() <= width) {
+        out.text = value.toString() + QString(width - value.size(), fill);
+        return out;
+    }
+    out.text = value.left(width).toString();
+    QStringView cut = value.mid(width);
+    while (!cut.isEmpty() && cut.back() == u' ')
+        cut.chop(1);
+    out.lost = cut.toString();
+    return out;
+}
+
 QString padCenter(const QString& text, int width) {
     if (width <= 0) return QString();
     if (text.size() >= width) return text.left(width);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <optional>
 
@@ -39,6 +40,14 @@ QString CODMES(int month);
 QStringList MESES();
 // "YYYYMM" of every month from the first date's month to the last date's, in order.
 QStringList PERIODOMESES(const QDate& first, const QDate& last);
+
+// A value laid into a column: cut or padded with the fill character to width characters. lost is
+// what the cut took off, trailing blanks aside; empty when the value fits.
+struct ColumnFit {
+    QString text;
+    QString lost;
+};
+ColumnFit fitColumn(QStringView value, int width, QChar fill = QChar(u' '));
 
 // Pads or cuts text to a width, centring it (the spare blank of an odd split goes right).
 QString padCenter(const QString& text, int width);

@@ -3,6 +3,8 @@
 #include "common/screens/help.h"
 #include "common/services/companions.h"
 
+#include <stdexcept>
+
 namespace common {
 
 void ScreenRegistry::notBuilt(Session& s) {
@@ -18,6 +20,12 @@ bool ScreenRegistry::addHelpList(const QString& key, MenuStart list) {
     if (!HelpLists::keys().contains(key) || !list) return false;
     m_helpLists.insert(key, std::move(list));
     return true;
+}
+
+void ScreenRegistry::addWindow(const QString& name) {
+    if (name.isEmpty() || m_windows.contains(name))
+        throw std::logic_error("two windows are named \"" + name.toStdString() + '"');
+    m_windows.insert(name);
 }
 
 void ScreenRegistry::run(console::Console& con, Session& s, const QString& name) const {

@@ -3,6 +3,7 @@
 #include "common/sql/session.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <any>
 #include <functional>
@@ -53,6 +54,12 @@ public:
     // The list of a key, or none.
     MenuStart helpList(const QString& key) const { return m_helpLists.value(key); }
 
+    // The name of a window the program keeps to one copy (asked again while it is open, it does
+    // nothing). Two windows with one name would stand in for each other, so a second one is
+    // refused as a programming fault (std::logic_error).
+    void addWindow(const QString& name);
+    bool hasWindow(const QString& name) const { return m_windows.contains(name); }
+
     // Menus and buttons: the screen's menu start, or the notice.
     void run(console::Console& con, Session& s, const QString& name) const;
 
@@ -80,6 +87,7 @@ private:
 
     QHash<QString, Slot> m_slots;
     QHash<QString, MenuStart> m_helpLists;
+    QSet<QString> m_windows;
 };
 
 // Opens another screen through the session's registry; without one, every screen counts as not

@@ -108,7 +108,7 @@ bool EDIT_CLIENTE(console::Console& con, common::Session& s, bool isNew, const Q
     auto textField = [&](const char* name, int row, const char* caption, const QString& value,
                          int width) -> console::FormField& {
         return f.text(QString::fromLatin1(name), row, 27, QString::fromUtf8(caption),
-                      value.leftJustified(width, u' ', true));
+                      con.fitColumn(value, width));
     };
     textField("NOMBRE", 11, "Nombre:", c.name, 40).check([](console::Form& form) {
         return !form.text(QStringLiteral("NOMBRE")).trimmed().isEmpty();

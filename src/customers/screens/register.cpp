@@ -2,7 +2,9 @@
 
 #include "common/console/console.h"
 #include "common/screens/entries.h"
+#include "customers/screens/customer_window.h"
 #include "customers/screens/customers_screen.h"
+#include "customers/screens/payments_window.h"
 
 namespace customers {
 
@@ -15,6 +17,8 @@ void registerScreens(common::ScreenRegistry& screens) {
     screens.addHelpList(QStringLiteral("RUT"), [](console::Console& con, common::Session& s) {
         ORVAN_CLIENTES(con, s, true);
     });
+    for (const QString& name : {kCustomerWindow, kProductCodesWindow, kPaymentsWindow})
+        screens.addWindow(name);
 }
 
 } // namespace customers

@@ -209,7 +209,9 @@ bool RecordsScreen::EDIT_INGRESO(bool adding) {
                 adding ? QStringLiteral("< Nuevo >")
                        : QStringLiteral("< Nº ") + QString::number(r.number) + QStringLiteral(" >"),
                 attr("+bg/bg"));
-    console::DISPLINEA(m_con, 30, left, right);
+    // The separator the measurements' conformity and observation come under later: row 28,
+    // leaving rows 29 and 30 for them above the creator.
+    console::DISPLINEA(m_con, 28, left, right);
     m_con.write(31, 28, QStringLiteral("Ensayo ingresado por: "));
     m_con.write(31, 50, r.user, attr("+bg/bg"));
     auto restoreColours = [&] { m_con.setColor(colours); };

@@ -33,6 +33,7 @@ void registerScreens(common::ScreenRegistry& screens) {
                 });
     // The laboratory menu and the Aplicaciones window both open the batches by this name.
     screens.add(entries::PROCESOLOTES, [](console::Console&, common::Session& s) { PROCESOLOTES(s); });
+    screens.addWindow(kBatchWindow);
 }
 
 } // namespace lab

@@ -116,10 +116,11 @@ void drawOrderScreen(console::Console& con, const OrderDraft& d, int number, int
     for (int i = 0; i < procedure.size() && 24 + i < bottom; ++i)
         writeAt(con, 24 + i, 3, procedure[i].left(94), frame);
     console::BOX(con, 8, 1, 21, 98, frame);
-    writeAt(con, 9, 3,
-              QStringLiteral("Nº Elemento  Frm Descripción                                     "
-                             "      Consumo Uni         Total"),
-              attr("+w/b"));
+    // The heading fills the box's inside (96 columns).
+    writeAt(con, 9, 2,
+            QStringLiteral("Nº Elemento  Frm Descripción                                     "
+                           "      Consumo Uni         Total"),
+            attr("+w/b"));
     writeAt(con, 21, 4,
               rounding == kNoRounding
                   ? QStringLiteral("< Sin redondeos >")
@@ -262,6 +263,8 @@ int CREAR_ORDEN(console::Console& con, common::Session& s, bool automatic, const
                 return now ? Reply::Close : Reply::Continue;
             }
             if (e.key == key::F7 && el) {
+                // The panel covers the order's header: what it covered comes back after the wait.
+                const console::ScopedScreen covered(con);
                 stock::VERSTK(con, s, el->type, el->code, el->formula);
                 console::MSG(con, QStringLiteral("- Pulse una tecla para continuar -"));
                 con.inkey(10000);

@@ -230,7 +230,7 @@ void BROWS_ITEM(console::Console& con, common::Session& s, int number, bool edit
         con.write(4, 2, QStringLiteral("Programa Nº:"));
         con.write(4, 17, QString::number(number));
         console::DISPLINEA(con, 34, 0, 99);
-        con.write(34, 2, QStringLiteral("[↑↓]"));
+        con.writeOnFrame(34, 2, QStringLiteral("[↑↓]"), con.standard());
         console::MSG(con, QStringLiteral("[ENTER]Editar  [INS]Agregar  [DEL]Eliminar  [Espacio]Marcar"
                                          "  [F6]Fórmula  [F7]Stock  [F8]Insumos"));
         rows.rebuild(items.size());

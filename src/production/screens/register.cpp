@@ -6,6 +6,7 @@
 #include "production/screens/order_notes_screens.h"
 #include "production/screens/orders_screen.h"
 #include "production/screens/programmes_screens.h"
+#include "production/screens/voucher_dialogs.h"
 #include "production/screens/voucher_report_window.h"
 #include "production/screens/voucher_windows.h"
 
@@ -60,6 +61,9 @@ void registerScreens(common::ScreenRegistry& screens) {
     screens.addHelpList(
         QStringLiteral("CXDIFICULTAD"),
         [](console::Console& con, common::Session& s) { ORVAN_GRADOSDIFICULTAD(con, s, true); });
+    for (const QString& name :
+         {kVoucherWindow, kAddProductWindow, kActivityWindow, kVoucherReportWindow})
+        screens.addWindow(name);
 }
 
 } // namespace production

@@ -245,13 +245,13 @@ private:
         m_table.restore(at);
     }
 
-    // The number of rows at the top right: the work rows, or the rows saved so far.
+    // The number of rows at the top right, ending in the screen's last column: the work rows, or
+    // the rows saved so far.
     void drawCount(qint64 rows) {
-        m_con.write(2, 80,
-                    QString(QStringLiteral("Registros= ") +
-                            core::Picture::parse(QStringLiteral("@E 999,999,999"))
-                                .formatNumber(double(rows), 0)),
-                    attr("+g/b"));
+        const QString count =
+            QStringLiteral("Registros= ") + core::Picture::parse(QStringLiteral("@E 999,999,999"))
+                                                .formatNumber(double(rows), 0);
+        m_con.write(2, m_con.cols() - int(count.size()), count, attr("+g/b"));
     }
 
     void drawFrame() {

@@ -152,7 +152,7 @@ std::optional<FormulaItem> itemDialog(console::Console& con, common::Session& s,
             }
             if (!common::EXISTE_INSUMO(s, code, false, true).found()) return false;
             con.write(top + 3, nameCol,
-                      common::NOMBRE_INSUMO(s, code).leftJustified(right - nameCol, u' ', true));
+                      core::fitColumn(common::NOMBRE_INSUMO(s, code), right - nameCol).text);
             return true;
         });
     if (product)
@@ -169,8 +169,8 @@ std::optional<FormulaItem> itemDialog(console::Console& con, common::Session& s,
                 if (!cycle) return false;
                 if (*cycle) return refuse(s, kCycle);
                 con.write(top + 4, nameCol,
-                          common::NOMBRE_FORMULA(s, code, formula)
-                              .leftJustified(right - nameCol, u' ', true));
+                          core::fitColumn(common::NOMBRE_FORMULA(s, code, formula), right - nameCol)
+                              .text);
                 return true;
             });
     form.number(QStringLiteral("CONSUMO"), top + 6, label, QStringLiteral("Consumo  :"),
@@ -244,21 +244,28 @@ void Editor::drawFrame() {
     const int level = levels().level;
     console::BOX(m_con, 8, 1, 30, 98);
     if (level > 1) m_con.write(8, 4, levelTag(level), attr("+w/r"));
-    m_con.write(8, 93, arrows());
+    // At the top right, clear of the corner.
+    m_con.write(8, 92, arrows());
     m_con.write(9, 2,
                 QStringLiteral("Nº T Código    Frm Descripción                                     "
                                "Uni      Consumo        Costo"));
     console::DISPLINEA(m_con, 10, 1, 98);
     console::BOX(m_con, 31, 78, 35, 98);
     m_con.write(34, 80, QString(QStringLiteral("unidad: ") + m_unit));
-    m_con.write(31, 1, QStringLiteral("[F2]Procedimiento  [F3]Estandard  [F4]Log  [F5]Activo  "
-                                      "[F6]Costos"));
-    m_con.write(32, 1, QStringLiteral("[F7]Actualiza Costo  [F8]Grabar  [F9]Monedas  "
-                                      "[F10]Dependencias"));
-    m_con.write(33, 1, QStringLiteral("[F11]Ver fórmula  [F12]Grabar Alternativa  [Enter]Edición  "
-                                      "[Ins]Agregar"));
-    m_con.write(34, 1, QStringLiteral("[Del]Eliminar  [Control+Enter]SubFormulas  "
-                                      "[Espacio]Ver Niveles  [Escape]Salir"));
+    // From the first column: the longest help line (78 characters) ends just left of the cost
+    // box.
+    m_con.write(31, 0,
+                QStringLiteral("[F2]Procedimiento  [F3]Estandard  [F4]Log  [F5]Activo  "
+                               "[F6]Costos"));
+    m_con.write(32, 0,
+                QStringLiteral("[F7]Actualiza Costo  [F8]Grabar  [F9]Monedas  "
+                               "[F10]Dependencias"));
+    m_con.write(33, 0,
+                QStringLiteral("[F11]Ver fórmula  [F12]Grabar Alternativa  [Enter]Edición  "
+                               "[Ins]Agregar"));
+    m_con.write(34, 0,
+                QStringLiteral("[Del]Eliminar  [Control+Enter]SubFormulas  "
+                               "[Espacio]Ver Niveles  [Escape]Salir"));
     drawTotal();
 }
 
@@ -586,10 +593,14 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
         con.write(3, 80, levelTag(lv.level), lv.level > 1 ? attr("+w/r") : con.standard());
         if (given) {
             if (!common::EXISTE_FORMULA(s, c, f, false, true).found()) break;
-            con.write(4, 17, QString(QStringLiteral("Producto: ") + c + QLatin1Char(' ') +
-                                     common::NOMBRE_PRODUCTO(s, c)));
-            con.write(5, 17, QString(QStringLiteral("Fórmula : ") + f.leftJustified(3) +
-                                     QLatin1Char(' ') + common::NOMBRE_FORMULA(s, c, f)));
+            // Each line ends at the box's inside (column 85); a long name is cut there.
+            const auto line = [](const QString& text) { return core::fitColumn(text, 69).text; };
+            con.write(4, 17,
+                      line(QStringLiteral("Producto: ") + c + QLatin1Char(' ') +
+                           common::NOMBRE_PRODUCTO(s, c)));
+            con.write(5, 17,
+                      line(QStringLiteral("Fórmula : ") + f.leftJustified(3) + QLatin1Char(' ') +
+                           common::NOMBRE_FORMULA(s, c, f)));
         } else {
             console::Form form(con);
             form.text(QStringLiteral("PRODUCTO"), 4, 17, QStringLiteral("Producto:"),
@@ -600,7 +611,7 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
                     if (p.isEmpty() || !common::EXISTE_PRODUCTO(s, p, false, true).found())
                         return p.isEmpty() ? refuse(s, QStringLiteral("Código no existe"))
                                            : false;
-                    con.write(4, 38, common::NOMBRE_PRODUCTO(s, p).leftJustified(47, u' ', true));
+                    con.write(4, 38, core::fitColumn(common::NOMBRE_PRODUCTO(s, p), 47).text);
                     return true;
                 });
             form.text(QStringLiteral("FORMULA"), 5, 17, QStringLiteral("Fórmula :"),
@@ -610,7 +621,7 @@ void ORVAN_FORMULAS(console::Console& con, common::Session& s, const QString& co
                     const QString p = fm.text(QStringLiteral("PRODUCTO")).trimmed();
                     const QString fo = fm.text(QStringLiteral("FORMULA"));
                     if (!common::EXISTE_FORMULA(s, p, fo, false, true).found()) return false;
-                    con.write(5, 38, common::NOMBRE_FORMULA(s, p, fo).leftJustified(47, u' ', true));
+                    con.write(5, 38, core::fitColumn(common::NOMBRE_FORMULA(s, p, fo), 47).text);
                     return true;
                 });
             if (!form.run()) break;
@@ -695,7 +706,7 @@ void FORMULAALTERNATIVA(console::Console& con, common::Session& s, const QString
                                                       true, false) == common::Lookup::Missing;
                     });
                 form.text(QStringLiteral("DESCRIP"), 22, 32, QStringLiteral("Descrip:"),
-                          description.leftJustified(40, u' ', true))
+                          con.fitColumn(description, 40))
                     .length(40)
                     .check([](console::Form& f) {
                         return !f.text(QStringLiteral("DESCRIP")).trimmed().isEmpty();

@@ -70,15 +70,14 @@ void ORVAN_PRODUCTOS(console::Console& con, common::Session& s, bool selection, 
     p.codeField = kCode;
     p.frame = Params::Rect{4, 27, 33, 98};
     p.list = Params::Rect{5, 28, 25, 97};
-    p.columns = {{QStringLiteral("Código    Frm Descripción                                        Std"),
-                  0, [](const Record& r) -> QString {
-                      return r.padded(kCode) + QLatin1Char(' ') + r.padded(kFormula) +
-                             QLatin1Char(' ') + r.text(kDescription).leftJustified(50, u' ', true) +
-                             QStringLiteral("  ") +
-                             (r.logical(kStandard) ? QChar(console::glyph::TriangleLeft) : QChar(u' ')) +
-                             QStringLiteral("  ") +
-                             (r.logical(kActive) ? QChar(u' ') : QChar(u'*'));
-                  }}};
+    p.columns = {
+        {QStringLiteral("Código    Frm Descripción                                        Std"), 0,
+         [](const Record& r) -> QString {
+             return r.padded(kCode) + QLatin1Char(' ') + r.padded(kFormula) + QLatin1Char(' ') +
+                    r.text(kDescription).leftJustified(50) + QStringLiteral("  ") +
+                    (r.logical(kStandard) ? QChar(console::glyph::TriangleLeft) : QChar(u' ')) +
+                    QStringLiteral("  ") + (r.logical(kActive) ? QChar(u' ') : QChar(u'*'));
+         }}};
     p.searchLine.box = Params::Rect{27, 28, 29, 97};
     p.searchLine.row = 28;
     p.searchLine.col = 29;
@@ -148,7 +147,7 @@ void ORVAN_PRODUCTOS(console::Console& con, common::Session& s, bool selection, 
         if (underPanel)
             stock::VERSTK(con, s, QStringLiteral("P"), r.text(kCode), r.padded(kFormula));
         // The row's formula description on the line under the list.
-        con.write(26, 28, r.text(kDetail).leftJustified(70, u' ', true), attr("w/bg"));
+        con.write(26, 28, con.fitColumn(r.text(kDetail), 70), attr("w/bg"));
     };
     p.afterKey = drawPanel;
 

@@ -130,7 +130,8 @@ const QStringList& mainMenuCaptions() {
 void BIENVENIDA(console::Console& con, common::Session& s) {
     con.clear(3, 45, 7, 77, attr("n/n"));
     console::BOX(con, 4, 44, 8, 76, attr("n/bg"));
-    con.write(6, 46, QStringLiteral("- Bienvenido al sistema ORVAN -"), attr("+bg/bg"));
+    // The greeting fills the box's inside, clear of its right side.
+    con.write(6, 45, QStringLiteral("- Bienvenido al sistema ORVAN -"), attr("+bg/bg"));
     console::BOX(con, 10, 22, 28, 98, attr("bg/b"));
     con.write(11, 33, QStringLiteral("Ultimos accesos que Ud. registra en el servidor"),
               attr("+w/b"));

@@ -79,11 +79,12 @@ QString closingText(const InventoryHeader& h) {
 }
 
 // A light-bar choice in a box; 0 after Esc.
+// A light-bar choice in a box from (top, left) to (bottom, right), one line inside per choice.
 int choose(console::Console& con, int top, int left, int bottom, int right,
            const QStringList& lines) {
-    const console::ScopedScreen under(con, top - 1, left - 1, bottom + 1, right + 1);
-    console::BOX(con, top - 1, left - 1, bottom + 1, right + 1);
-    console::PickList list(con, top, left, bottom, right);
+    const console::ScopedScreen under(con, top, left, bottom, right);
+    console::BOX(con, top, left, bottom, right);
+    console::PickList list(con, top + 1, left + 1, bottom - 1, right - 1);
     list.lines(lines);
     return list.run(1);
 }
@@ -97,10 +98,10 @@ public:
                    WorkTable::Field::character(kDescription, 50),
                    WorkTable::Field::character(kUnit, 3), WorkTable::Field::numeric(kSystem, 12, 2),
                    WorkTable::Field::numeric(kCounted, 12, 2),
-                   WorkTable::Field::numeric(kCost, 12, 2),
-                   WorkTable::Field::numeric(kAccount, 3),
+                   WorkTable::Field::numeric(kCost, 12, 2), WorkTable::Field::numeric(kAccount, 3),
                    WorkTable::Field::numeric(kWeight, 10, 2)}),
-          m_list(con, m_table, 5, 1, 31, 98) {
+          // The rows under the heading of row 5.
+          m_list(con, m_table, 6, 1, 31, 98) {
         m_orders[1] = m_table.addOrder({m_table.fieldsKey({kCode, kFormula})});
         m_orders[2] = m_table.addOrder({m_table.fieldsKey({kDescription}, true)});
         m_orders[3] = m_table.addOrder(
@@ -212,7 +213,7 @@ private:
     QString rowText(const WorkTable::Record& r) const {
         if (r.text(kCode).isEmpty()) return QString();
         const QString head = r.padded(kCode) + QLatin1Char(' ') + r.padded(kFormula) +
-                             QLatin1Char(' ') + r.text(kDescription).leftJustified(41, u' ', true) +
+                             QLatin1Char(' ') + core::fitColumn(r.text(kDescription), 41).text +
                              QLatin1Char(' ') + r.padded(kUnit) + QLatin1Char(' ');
         const double system = r.number(kSystem);
         const double counted = r.number(kCounted);
@@ -247,8 +248,8 @@ private:
         console::DISPLINEA(m_con, 32, 0, 99);
         console::DISPLINEA(m_con, 34, 0, 99);
         static const int markers[] = {0, 3, 20, 66, 79, 92, 20};
-        m_con.write(4, markers[m_order],
-                    QString(2, QChar(console::glyph::ArrowDown)), attr("+gr/b"));
+        m_con.writeOnFrame(4, markers[m_order], QString(2, QChar(console::glyph::ArrowDown)),
+                           attr("+gr/b"));
         m_con.write(5, 1,
                     (m_costView ? QStringLiteral("Código    Frm Descripción                      "
                                                  "         Uni Costo Unid Total Sistema  Total "
@@ -389,7 +390,7 @@ private:
 
     // The valuation choice of the cost view; nothing after Esc or "Cancelar".
     std::optional<Valued> askValued() {
-        const int c = choose(m_con, 10, 38, 12, 62,
+        const int c = choose(m_con, 10, 38, 14, 62,
                              {QStringLiteral("Valorizar stock sistema"),
                               QStringLiteral("Valorizar stock físico "),
                               QStringLiteral("       Cancelar        ")});
@@ -628,12 +629,10 @@ public:
                                r.date(kDate).toString(QStringLiteral("dd/MM/yyyy")) +
                                QStringLiteral("  ") + r.padded(kHour) + QStringLiteral("  ") +
                                QStringLiteral("%1").arg(int(r.number(kWarehouse)), 3) +
-                               QLatin1Char(' ') +
-                               r.text(kWarehouseName).leftJustified(25, u' ', true) +
+                               QLatin1Char(' ') + core::fitColumn(r.text(kWarehouseName), 25).text +
                                QStringLiteral("  ") +
-                               (r.text(kType) == QLatin1String("P")
-                                    ? QStringLiteral("Productos")
-                                    : QStringLiteral("Insumos  ")) +
+                               (r.text(kType) == QLatin1String("P") ? QStringLiteral("Productos")
+                                                                    : QStringLiteral("Insumos  ")) +
                                QStringLiteral("  ") + r.padded(kUser) + QStringLiteral("  ") +
                                inventoryStateName(r.text(kState));
                     })
@@ -693,9 +692,10 @@ private:
 
     void reload() {
         {
-            const console::ScopedScreen box(m_con, 17, 28, 19, 89);
-            console::BOX(m_con, 17, 28, 19, 89, attr("r/r"));
-            m_con.write(18, 30,
+            // One column wider than the transfers' box: the text is one character longer.
+            const console::ScopedScreen box(m_con, 17, 28, 19, 90);
+            console::BOX(m_con, 17, 28, 19, 90, attr("r/r"));
+            m_con.write(18, 29,
                         QStringLiteral("Recuperando ultimas tomas de inventarios desde el "
                                        "servidor..."),
                         attr("+w/r"));
@@ -711,8 +711,9 @@ private:
                             {kType, h.type},
                             {kUser, h.user},
                             {kState, h.state}});
-        m_list.goTop();
+        // The screen first: the list is drawn on it, not over what was there before.
         draw();
+        m_list.goTop();
     }
 
     void draw() {
@@ -839,13 +840,13 @@ common::PrintDocument inventoryList(common::Session& s, const InventoryHeader& h
             const double q = *valued == Valued::System ? it.system : it.counted;
             if (q == 0) continue;
             sum += q * it.cost;
-            doc.addLine(head + it.description.leftJustified(40, u' ', true) + QLatin1Char(' ') +
+            doc.addLine(head + core::fitColumn(it.description, 40).text + QLatin1Char(' ') +
                         it.unit.leftJustified(3) + QLatin1Char(' ') + unitCost(it.cost) +
                         QLatin1Char(' ') + quantity(q) + QLatin1Char(' ') + money(q * it.cost));
             continue;
         }
         if (it.counted == 0 && !(seeSystem && it.system != 0)) continue;
-        doc.addLine(head + it.description.leftJustified(39, u' ', true) + QLatin1Char(' ') +
+        doc.addLine(head + core::fitColumn(it.description, 39).text + QLatin1Char(' ') +
                     it.unit.leftJustified(3) + QLatin1Char(' ') +
                     (seeSystem ? quantity(it.system) : blank) + QLatin1Char(' ') +
                     (counted ? quantity(it.counted) : blank) + QLatin1Char(' ') +
@@ -861,7 +862,7 @@ void inventoryCountScreen(console::Console& con, common::Session& s, const Inven
     const QString colours = con.setColor(QStringLiteral("w/b"));
     ItemsMode mode = ItemsMode::All;
     if (h.pending()) {
-        const int c = choose(con, 10, 0, 11, 26,
+        const int c = choose(con, 10, 0, 13, 26,
                              {QStringLiteral(" Todos los registros     "),
                               QStringLiteral(" Solo regitros con stock ")});
         if (c == 0) {

@@ -106,7 +106,7 @@ void PLANILLASAUTOINVENTARIO(common::Session& s) {
 }
 
 void INFORMEPLANILLASAUTOINVENTARIO(common::Session& s) {
-    periodWindow(s, kReportWindow, QStringLiteral("Generar planillas de inventarios"),
+    periodWindow(s, kInventoryReportWindow, QStringLiteral("Generar planillas de inventarios"),
                  PeriodAction::Report, [&](int month, int year, int) {
                      writePeriodReport(s, month, year);
                      return true;

@@ -12,7 +12,7 @@ namespace stock {
 inline const QString kGenerateWindow = QStringLiteral("frm_generarInventarios");
 inline const QString kPeriodWindow = QStringLiteral("frm_periodoInventarios");
 inline const QString kSheetsWindow = QStringLiteral("frm_planillasInventarios");
-inline const QString kReportWindow = QStringLiteral("frm_informeInventarios");
+inline const QString kInventoryReportWindow = QStringLiteral("frm_informeInventarios");
 
 // "Generar inventarios": month and year, "Generar" generates the period. True when it did.
 bool AUTOINVENTARIO(common::Session& s);

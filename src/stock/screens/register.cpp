@@ -4,6 +4,7 @@
 #include "stock/screens/adjustment_screens.h"
 #include "stock/screens/adjustment_windows.h"
 #include "stock/screens/inventory_screens.h"
+#include "stock/screens/inventory_windows.h"
 #include "stock/screens/position_windows.h"
 #include "stock/screens/stock_report_windows.h"
 #include "stock/screens/transfer_screens.h"
@@ -49,6 +50,10 @@ void registerScreens(common::ScreenRegistry& screens) {
                     [](console::Console& con, common::Session& s) { ORVAN_TRANSFERENCIAS(con, s); });
     screens.add(entries::AJUSTESREVERSA,
                 [](console::Console& con, common::Session& s) { AJUSTESREVERSA(con, s); });
+    for (const QString& name :
+         {kGenerateWindow, kPeriodWindow, kSheetsWindow, kInventoryReportWindow, kPositionWindow,
+          kReversalWindow, kStockReportWindow, kLogWindow})
+        screens.addWindow(name);
 }
 
 } // namespace stock

@@ -91,7 +91,7 @@ public:
     };
 
     ReportWindow(common::Session& s, QDate from, QDate to)
-        : m_s(s), m_w(kReportWindow, QStringLiteral("Informe Stock - ") + s.user.empresa,
+        : m_s(s), m_w(kStockReportWindow, QStringLiteral("Informe Stock - ") + s.user.empresa,
                       QSize(1155, 650), true) {
         m_w.setFont(window::kitFont(window::Face::Arial, 9));
         m_costsAllowed =
@@ -614,7 +614,7 @@ private:
 
 void INFORMESTOCK(common::Session& s, const QString& type, const QString& code,
                   const QString& formula, int warehouse, QDate from, QDate to) {
-    if (window::alreadyOpen(s.ui(), kReportWindow)) return;
+    if (window::alreadyOpen(s.ui(), kStockReportWindow)) return;
     const QDate today = s.clock().now().date();
     const QDate earlier = today.addDays(-90);
     const QDate defaultFrom(earlier.year(), earlier.month(), 1);

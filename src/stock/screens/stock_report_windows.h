@@ -12,7 +12,7 @@ class Console;
 namespace stock {
 
 // The window names: each window exists once.
-inline const QString kReportWindow = QStringLiteral("frm_informeStock");
+inline const QString kStockReportWindow = QStringLiteral("frm_informeStock");
 inline const QString kLogWindow = QStringLiteral("frm_logStock");
 
 // The stock report: items with their balance, the selected item's balance per warehouse and its

@@ -186,12 +186,12 @@ void LineScreen::run() {
                                "Uni      Cantidad CC     Aceptado"),
                 [](const Record& r) -> QString {
                     if (r.text(kCode).isEmpty()) return QString();
+                    // Each value under its heading: the row is the list's 98 columns.
                     return r.padded(kType) + QLatin1Char(' ') + r.padded(kCode) +
-                           QStringLiteral("   ") + r.padded(kFormula) + QStringLiteral("  ") +
-                           r.text(kDescription).left(45).leftJustified(45) +
-                           QStringLiteral("  ") + r.text(kUnit).leftJustified(3) +
-                           QLatin1Char(' ') + formatted("@E 99,999,999.99", r.number(kQuantity)) +
-                           QLatin1Char(' ') +
+                           QStringLiteral("  ") + r.padded(kFormula) + QStringLiteral("  ") +
+                           r.text(kDescription).left(45).leftJustified(45) + QStringLiteral("  ") +
+                           r.text(kUnit).leftJustified(3) + QLatin1Char(' ') +
+                           formatted("@E 99,999,999.99", r.number(kQuantity)) + QLatin1Char(' ') +
                            (r.logical(kConforms) ? QStringLiteral("OK") : QStringLiteral("  ")) +
                            formatted("@E 99,999,999.99", r.number(kReceived));
                 })
@@ -499,7 +499,8 @@ void TransferList::load(const TransferListFilter& filter) {
     {
         const console::ScopedScreen box(m_con, 17, 28, 19, 89);
         console::BOX(m_con, 17, 28, 19, 89, attr("r/r"));
-        m_con.write(18, 30,
+        // The text fills the box's inside.
+        m_con.write(18, 29,
                     QStringLiteral("Recuperando ultimas cien transferencias desde el servidor..."),
                     attr("+w/r"));
         bool ok = false;

@@ -214,3 +214,21 @@ TEST_F(BrowseLists, TypeAheadSeeksInTheCurrentOrderAndBeepsOnAMiss) {
 }
 
 } // namespace
+
+// A row one character wider than its list is a draw fault that names what was cut; a row that
+// fills the list exactly, and the heading, are not.
+TEST_F(BrowseLists, ARowWiderThanTheListIsADrawFault) {
+    fillCodes(*table, 2);
+    con.setDrawAudit(true);
+    Browse wide(con, *table, 10, 1, 20, 98);
+    wide.column(QStringLiteral("Código"), [](const WorkTable::Record& r) -> QString {
+        const int blanks = r.text(0) == QLatin1String("0002") ? 90 : 89;
+        return r.text(0) + QString(blanks, u' ') + QStringLiteral("12,34");
+    });
+    wide.draw();
+    EXPECT_EQ(con.drawFaults(),
+              QStringList{QStringLiteral("\"0002") + QString(90, u' ') +
+                          QStringLiteral("12,34\" does not fit 98 columns, \"4\" is cut off")});
+    EXPECT_EQ(con.text(12, 94, 5), QStringLiteral("12,34"));
+    EXPECT_EQ(con.text(13, 95, 4), QStringLiteral("12,3"));
+}

@@ -2,10 +2,13 @@
 #include "common/console/colors.h"
 #include "common/console/console.h"
 #include "common/console/keys.h"
+#include "common/console/primitives.h"
+#include "common/core/text.h"
 #include "console_test_support.h"
 
 #include <QSet>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -223,4 +226,160 @@ TEST_F(ConsoleModel, TonesAreRecordedAndLastOnTheClock) {
     EXPECT_EQ(con.tones()[0], (Tone{100, 3}));
     EXPECT_EQ(con.tones()[1].frequency, 0);
     EXPECT_NEAR(elapsed(), 3 * 1000 / 18.2, 1);
+}
+
+// The draw audit: each case draws on a fresh screen and either loses text (the fault names what
+// was lost) or only clears, restores or draws frames over frames (no fault).
+TEST_F(ConsoleModel, DrawAuditNotesTextCutAtAnEdgeOrDrawnOverAFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Console&)> draw;
+        const char* fault; // part of the fault's text; nullptr: no fault
+    };
+    const auto boxAt10 = [](Console& c) { BOX(c, 10, 10, 20, 60); };
+    const Case cases[] = {
+        {"text past the right edge", [](Console& c) { c.write(3, 95, u"abcdefgh"); },
+         "\"fgh\" is cut off"},
+        {"text before the left edge", [](Console& c) { c.write(3, -2, u"abcdef"); },
+         "\"ab\" is cut off"},
+        {"a row below the screen", [](Console& c) { c.write(36, 0, u"fondo"); },
+         "\"fondo\" is cut off"},
+        {"one character off the screen", [](Console& c) { c.put(5, 100, u'x', c.standard()); },
+         "off the screen"},
+        {"a box wider than the screen", [](Console& c) { BOX(c, 2, 90, 6, 100); },
+         "frame to row 6, column 100 is off"},
+        {"text across a box's border",
+         [&](Console& c) {
+             boxAt10(c);
+             c.write(15, 55, u"Observaciones");
+         },
+         "covers the frame (\"│\" at column 60)"},
+        {"text on a separator",
+         [&](Console& c) {
+             boxAt10(c);
+             DISPLINEA(c, 14, 10, 60);
+             c.write(14, 12, u"Observ:");
+         },
+         "covers the frame (\"─\" at column 12)"},
+        {"a padded field whose blanks reach the border",
+         [&](Console& c) {
+             boxAt10(c);
+             c.write(12, 50, QStringLiteral("12,5").leftJustified(11));
+         },
+         "at column 60"},
+        {"one character on a corner",
+         [&](Console& c) {
+             boxAt10(c);
+             c.put(10, 10, u'*', c.standard());
+         },
+         "\"┌\" at column 10"},
+        {"a 42-row screen put back on 36 rows",
+         [](Console& c) {
+             c.setRows(42);
+             c.write(40, 0, u"estado");
+             const ScreenArea whole = c.saveScreen();
+             c.setRows(36);
+             c.restore(whole);
+         },
+         "does not fit the screen of 36 rows"},
+        {"a value cut to its column", [](Console& c) { c.fitColumn(u"12,34", 4); },
+         "\"12,34\" does not fit 4 columns, \"4\" is cut off"},
+
+        {"text inside a box",
+         [&](Console& c) {
+             boxAt10(c);
+             c.write(11, 11, QString(49, u'x'));
+         },
+         nullptr},
+        {"blanks past the edge", [](Console& c) { c.write(3, 97, u"ab     "); }, nullptr},
+        {"a value that fits its column with blanks to spare",
+         [](Console& c) { c.write(0, 0, c.fitColumn(u"12,34   ", 5)); }, nullptr},
+        {"a box over an old box",
+         [&](Console& c) {
+             boxAt10(c);
+             BOX(c, 15, 30, 25, 80);
+             DISPLINEA(c, 18, 30, 80);
+             DISPVLINEA(c, 15, 25, 40);
+         },
+         nullptr},
+        {"a message box over a frame, restored",
+         [&](Console& c) {
+             boxAt10(c);
+             {
+                 const ScopedScreen saved(c, 14, 5, 16, 70);
+                 c.clear(14, 5, 16, 70);
+                 c.write(15, 5, QString(66, u'!'));
+             }
+             c.write(15, 11, u"dentro");
+         },
+         nullptr},
+        {"a frame cleared, then written over",
+         [&](Console& c) {
+             boxAt10(c);
+             c.write(12, 10, QString(51, u' '));
+             c.put(13, 60, u' ', c.standard());
+             c.clear(14, 0, 35, 99);
+             c.write(12, 10, u"libre");
+             c.put(13, 60, u'y', c.standard());
+             c.write(20, 0, QString(100, u'z'));
+         },
+         nullptr},
+        {"captions on a box's top and bottom edges",
+         [&](Console& c) {
+             boxAt10(c);
+             c.write(10, 12, u"< Nuevo >");
+             c.write(10, 12, u"<Modificar>");
+             c.write(20, 50, u"(12)");
+         },
+         nullptr},
+        {"the sort mark on a separator",
+         [&](Console& c) {
+             boxAt10(c);
+             DISPLINEA(c, 14, 10, 60);
+             c.writeOnFrame(14, 20, u"↓↓", c.standard());
+         },
+         nullptr},
+        {"a mark put on a frame",
+         [&](Console& c) {
+             boxAt10(c);
+             c.putFrame(10, 58, QChar(glyph::ArrowUp), c.standard());
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        Console screen(clock);
+        screen.setDrawAudit(true);
+        c.draw(screen);
+        const QStringList faults = screen.takeDrawFaults();
+        if (!c.fault) {
+            EXPECT_TRUE(faults.isEmpty()) << c.what << ": " << faults.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1) << c.what << ": " << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(faults.first().contains(QString::fromUtf8(c.fault)))
+            << c.what << ": " << faults.first().toStdString();
+    }
+    // Without the audit the same writes pass quietly.
+    con.write(3, 95, u"abcdefgh");
+    EXPECT_TRUE(con.drawFaults().isEmpty());
+}
+
+TEST(ColumnFit, PadsOrCutsAndSaysWhatTheCutLost) {
+    struct Case {
+        const char* value;
+        int width;
+        const char* text;
+        const char* lost;
+    };
+    const Case cases[] = {
+        {"12,34", 5, "12,34", ""}, {"12,34", 4, "12,3", "4"},   {"ab", 4, "ab  ", ""},
+        {"ab   ", 3, "ab ", ""},   {"ab  x  ", 3, "ab ", " x"}, {"abc", 0, "", "abc"},
+        {"", 2, "  ", ""},
+    };
+    for (const Case& c : cases) {
+        const core::ColumnFit fit = core::fitColumn(QString::fromUtf8(c.value), c.width);
+        EXPECT_EQ(fit.text, QString::fromUtf8(c.text)) << c.value << " in " << c.width;
+        EXPECT_EQ(fit.lost, QString::fromUtf8(c.lost)) << c.value << " in " << c.width;
+    }
+    EXPECT_EQ(core::fitColumn(u"ab", 4, u'─').text, QStringLiteral("ab──"));
 }

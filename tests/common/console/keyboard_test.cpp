@@ -231,6 +231,7 @@ TEST_F(KeyboardTest, TheScreenLogShowsEveryWait) {
     EXPECT_EQ(con.inkey(), 'a');
     con.write(3, 4, u"Chao");
     EXPECT_EQ(con.inkey(1000), key::None); // timed waits are logged too
+    con.write(4, 96, u"Adios");            // cut at the edge: noted before the next wait's screen
     EXPECT_EQ(con.inkey(), key::Enter);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -243,5 +244,8 @@ TEST_F(KeyboardTest, TheScreenLogShowsEveryWait) {
     EXPECT_EQ(lines[37], QStringLiteral("extra line"));
     EXPECT_EQ(lines[blockSize], QStringLiteral("--- wait 2"));
     EXPECT_EQ(lines[blockSize + 1 + 3], QStringLiteral("    Chao"));
-    EXPECT_EQ(lines[2 * blockSize], QStringLiteral("--- wait 3"));
+    EXPECT_EQ(lines[2 * blockSize],
+              QStringLiteral("--- draw fault: row 4, column 96: \"Adios\" does not fit the "
+                             "screen, \"s\" is cut off"));
+    EXPECT_EQ(lines[2 * blockSize + 1], QStringLiteral("--- wait 3"));
 }

@@ -165,6 +165,7 @@ protected:
     void TearDown() override {
         common::setOpener({});
         clean();
+        ScreenTest::TearDown();
     }
     void clean() { exec("delete from sistemas.help_sistemas where cod_programa like 't\\_scr%'"); }
     void addLink(const QString& screen, const QString& part, const QString& link) {

@@ -1,9 +1,16 @@
 #include "common/console/console.h"
 #include "common/screens/entries.h"
+#include "common/screens/register.h"
 #include "common/screens/screen_registry.h"
+#include "customers/screens/register.h"
+#include "lab/screens/register.h"
+#include "production/screens/register.h"
+#include "products/screens/register.h"
+#include "stock/screens/register.h"
 #include "support/db_fixture.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -70,6 +77,28 @@ TEST_F(Registry, MenusStartScreensByNameWithTheirMenuArguments) {
     common::runScreen(con, session, QStringLiteral("ORVAN_USUARIOS"));
     common::openScreen(con, session, entries::ORVAN_INSUMOS, false);
     EXPECT_EQ(notices(), QStringList(2, QStringLiteral("OPCION NO DISPONIBLE")));
+}
+
+// Every subsystem names its one-copy windows as it registers; two windows with one name would
+// answer for each other ("already open"), so the second is refused.
+TEST_F(Registry, EachWindowHasANameOfItsOwn) {
+    EXPECT_NO_THROW({
+        common::registerScreens(screens);
+        products::registerScreens(screens);
+        stock::registerScreens(screens);
+        lab::registerScreens(screens);
+        customers::registerScreens(screens);
+        production::registerScreens(screens);
+    });
+    const QStringList named{QStringLiteral("frm_informeInventarios"),
+                            QStringLiteral("frm_informeStock"), QStringLiteral("frm_procesoVales"),
+                            QStringLiteral("frmProceso")};
+    for (const QString& name : named)
+        EXPECT_TRUE(screens.hasWindow(name)) << name.toStdString();
+    EXPECT_THROW(screens.addWindow(QStringLiteral("frm_informeStock")), std::logic_error);
+    EXPECT_THROW(screens.addWindow(QString()), std::logic_error);
+    screens.addWindow(QStringLiteral("frm_nueva"));
+    EXPECT_TRUE(screens.hasWindow(QStringLiteral("frm_nueva")));
 }
 
 } // namespace

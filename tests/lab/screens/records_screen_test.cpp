@@ -103,7 +103,13 @@ TEST_F(RecordsScreen, InvertedLimitsGiveBothWarningsAndKeepTheValue) {
     lab::registerScreens(screens);
     session->setScreens(&screens);
     con.keyboard().setKey(console::key::F1, [this] { common::helpKey(con, *session); });
-    script.type(u"{Ins}{Enter}{Enter}{Enter}{F1}{Enter}I{Enter}I1{Enter}{Enter}");
+    script.type(u"{Ins}{Enter}{Enter}{Enter}{F1}{Enter}");
+    // Back from the list of 54 rows: the form's 42-row screen with the list's status line.
+    script.check([&] {
+        EXPECT_EQ(con.rows(), 42);
+        EXPECT_TRUE(con.rowText(41).contains(QStringLiteral("[F10]Todos")));
+    });
+    script.type(u"I{Enter}I1{Enter}{Enter}");
     script.type(u"5{Enter}{Enter}{Enter}{Enter}S{Esc}");
     ORVAN_ENSAYOS_INGRESO(con, *session, false);
     EXPECT_TRUE(script.finished());

@@ -46,6 +46,19 @@ TEST_F(ProductionScreens, AnOrderIsSavedOnceWithTheRoundingChosenAndNoActivity) 
     });
     script.type(u"2");
     script.check([&] { EXPECT_GE(rowWith(QStringLiteral("< Redondeos : 2 >")), 0); });
+    // The stock panel of F7 goes away with its wait, giving the order's header back.
+    script.key(console::key::F7);
+    script.check([&] {
+        EXPECT_EQ(con.text(4, 2, 19), QStringLiteral("Bodega       Stock("));
+        EXPECT_EQ(rowWith(QStringLiteral("- Pulse una tecla para continuar -")), 35);
+    });
+    script.type(u"2");
+    script.check([&] {
+        EXPECT_EQ(con.text(4, 3, 10), QStringLiteral("Producto :"));
+        EXPECT_TRUE(con.rowText(4).contains(QStringLiteral("LAD000001")));
+        EXPECT_EQ(rowWith(QStringLiteral("Bodega       Stock(")), -1);
+        EXPECT_EQ(rowWith(QStringLiteral("- Pulse una tecla para continuar -")), -1);
+    });
     script.key(console::key::F4);
     script.check([&] {
         EXPECT_EQ(count("select count(*) from ordprodu"), 1);

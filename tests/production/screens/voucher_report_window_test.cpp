@@ -158,7 +158,7 @@ TEST_F(VoucherReportWindow, TheSearchFillsEveryGridAndAVoucherIsConfirmed) {
     // The stock report of the voucher's product in its warehouse.
     script.type(u"{menu:grd_vales:Informe de Stock}");
     script.check([&] {
-        EXPECT_EQ(window::script::activeWindow()->objectName(), stock::kReportWindow);
+        EXPECT_EQ(window::script::activeWindow()->objectName(), stock::kStockReportWindow);
         EXPECT_EQ(child<QLineEdit>("txt_codigo")->text(), QStringLiteral("LAD000001"));
     });
     // From the rows: nothing for an activity, the report of an input.
@@ -167,7 +167,7 @@ TEST_F(VoucherReportWindow, TheSearchFillsEveryGridAndAVoucherIsConfirmed) {
         [&] { EXPECT_EQ(window::script::activeWindow()->objectName(), kVoucherReportWindow); });
     script.type(u"{select:grd_requerim:1}{menu:grd_requerim:Informe de Stock}");
     script.check([&] {
-        EXPECT_EQ(window::script::activeWindow()->objectName(), stock::kReportWindow);
+        EXPECT_EQ(window::script::activeWindow()->objectName(), stock::kStockReportWindow);
         EXPECT_EQ(child<QLineEdit>("txt_codigo")->text(), QStringLiteral("100000001"));
     });
     script.type(u"{click:btn_salir}{click:btn_salir}");

@@ -64,6 +64,9 @@ TEST_F(CostScreenTest, LeavingWithoutSavingWarnsThenASaveWritesThePeriod) {
         EXPECT_TRUE(con.rowText(row).contains(QStringLiteral("1.302,0000")));
         EXPECT_TRUE(con.rowText(row).contains(QStringLiteral("ERROR")));
         EXPECT_GE(rowWith(QStringLiteral("2.102,0000")), 7);
+        // The count at the top right, its last digit in the last column.
+        EXPECT_EQ(con.text(2, 78, 11), QStringLiteral("Registros= "));
+        EXPECT_TRUE(con.charAt(2, 99).isDigit());
     });
     script.type(u"N{Esc}S");
     ORVAN_CALC_COSTOS(con, *session);

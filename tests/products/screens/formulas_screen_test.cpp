@@ -38,6 +38,10 @@ TEST_F(FormulaScreens, FromTheMenuAnItemIsAddedAndSaved) {
     script.check([&] {
         EXPECT_GE(rowWith(QStringLiteral("01 I 100000001")), 11);
         EXPECT_GE(rowWith(QStringLiteral("25,0000")), 11); // 2 x 12,5
+        // The longest help line ends left of the cost box's frame.
+        EXPECT_EQ(con.text(34, 0, 79),
+                  QStringLiteral("[Del]Eliminar  [Control+Enter]SubFormulas  [Espacio]Ver Niveles  "
+                                 "[Escape]Salir│"));
     });
     // Ins, Insumo, the code, consumption 3, the order offered (2); then F8.
     script.type(u"{Ins}{Enter}100000002{Enter}3{Enter}{Enter}");

@@ -34,7 +34,10 @@ protected:
     }
     // The access log the menu reads is a demo company's: a test's rows there live only in a
     // transaction of the session's connection, rolled back at the end.
-    void TearDown() override { exec("rollback"); }
+    void TearDown() override {
+        exec("rollback");
+        ScreenTest::TearDown();
+    }
     void run(int serverChoice = 2) {
         startup::MenuContext context;
         context.serverChoice = serverChoice;

@@ -62,6 +62,9 @@ TEST_F(InventoryScreens, ACountTypedOnTheRowIsStoredAndProcessedIntoItsAdjustmen
     script.check([&] {
         EXPECT_TRUE(rowOf("LADRILLO ROJO").contains(QStringLiteral("100,00")));
         EXPECT_GE(rowWith(QStringLiteral("Registros= 3")), 0);
+        // The heading stays above the rows.
+        EXPECT_TRUE(con.rowText(5).startsWith(QStringLiteral(" Código    Frm Descripción")));
+        EXPECT_EQ(rowWith(QStringLiteral("LADRILLO BLANCO")), 6);
     });
     script.type(u"{Down}{Enter}95{Enter}");
     script.check([&] {

@@ -157,7 +157,7 @@ TEST_F(StockWindows, LogFollowsNewMovementsAndOpensTheReport) {
     });
     script.type(u"{set:chk_actualizable=N}{dblclick:grd_movimientos:1}");
     script.check([&] {
-        EXPECT_EQ(window::script::activeWindow()->objectName(), kReportWindow);
+        EXPECT_EQ(window::script::activeWindow()->objectName(), kStockReportWindow);
         EXPECT_EQ(column("grd_items", "Código"), QStringList{QStringLiteral("LAD000001")});
         LOGSTOCK(con, *session);
         EXPECT_EQ(ui.texts(QStringLiteral("infoBox")),
@@ -175,7 +175,7 @@ TEST_F(StockWindows, LogFollowsNewMovementsAndOpensTheReport) {
 // The main menu and the Aplicaciones buttons start both windows by name, without a search.
 TEST_F(StockWindows, MenuStartsOpenBothWindowsEmpty) {
     script.check([&] {
-        EXPECT_EQ(window::script::activeWindow()->objectName(), kReportWindow);
+        EXPECT_EQ(window::script::activeWindow()->objectName(), kStockReportWindow);
         EXPECT_EQ(child<window::Grid>("grd_items")->rowCount(), 0);
         EXPECT_TRUE(child<QWidget>("txt_producto")->hasFocus());
     });

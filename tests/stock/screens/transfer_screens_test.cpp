@@ -115,7 +115,12 @@ TEST_F(TransferScreens, ANewTransferTakesALineAndIsClosedIntoQualityControl) {
         EXPECT_EQ(count(Sql("select count(*) from trfbodi where cantidad=100 and n_transfer=")
                         << number),
                   1);
-        EXPECT_EQ(rowWith(QStringLiteral("P LAD000001   001  LADRILLO ROJO")), 13);
+        EXPECT_EQ(rowWith(QStringLiteral("P LAD000001  001  LADRILLO ROJO")), 13);
+        // The quantities end under their headings, the accepted one in the list's last column.
+        EXPECT_EQ(con.text(11, 75, 8), QStringLiteral("Cantidad"));
+        EXPECT_EQ(con.text(13, 75, 8), QStringLiteral("  100,00"));
+        EXPECT_EQ(con.text(11, 91, 8), QStringLiteral("Aceptado"));
+        EXPECT_EQ(con.text(13, 91, 8), QStringLiteral("    0,00"));
         ui.answers = {true};
     });
     script.type(u"{F5}");

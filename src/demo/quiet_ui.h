@@ -26,6 +26,9 @@ public:
     QString textPrompt(const QString&, const QString&, int maxLength) override {
         return maxLength > 0 ? remark.left(maxLength) : remark;
     }
+    QString inputMemo(const QString& title, const QString& initialText, int maxLength) override {
+        return textPrompt(title, initialText, maxLength);
+    }
 
     // The text a prompt for a reason or observation gets.
     QString remark = QStringLiteral("Diferencia con la guía de despacho");

@@ -312,7 +312,12 @@ TEST_F(Cluster, VoucherNumbersTakenOnTwoNodesAtOnceNeverRepeat) {
                 a.start = QStringLiteral("08:00");
                 a.end = QStringLiteral("09:00");
                 it.activities = {a};
-                numbers[u].push_back(production::GRABARVALE(*user, 9, it, false));
+                const int number = production::GRABARVALE(*user, 9, it, false);
+                // A save refused is a fault here: say what the user was told.
+                if (number == 0)
+                    ADD_FAILURE() << "node " << 1 + u << ": "
+                                  << userUi.lines().join(QStringLiteral("; ")).toStdString();
+                numbers[u].push_back(number);
             }
         });
     }

@@ -166,8 +166,12 @@ void KeyScript::logScreen(const QString& what) {
     if (!m_log.isOpen()) return;
     QTextStream out(&m_log);
     out.setEncoding(QStringConverter::Utf8);
-    for (const QString& fault : m_console.takeDrawFaults())
-        out << "--- draw fault: " << fault << '\n';
+    // The faults stay with the console, so a test that logs its screens still fails on them.
+    const QStringList& faults = m_console.drawFaults();
+    if (m_faultsLogged > faults.size()) m_faultsLogged = 0; // taken since
+    for (qsizetype i = m_faultsLogged; i < faults.size(); ++i)
+        out << "--- draw fault: " << faults[i] << '\n';
+    m_faultsLogged = faults.size();
     out << "--- " << what << '\n';
     for (const QString& line : m_console.lines())
         out << line << '\n';

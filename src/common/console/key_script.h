@@ -137,6 +137,7 @@ private:
     std::function<void()> m_endOfKeys;
     std::function<QString()> m_modalWindow;
     QFile m_log;
+    qsizetype m_faultsLogged = 0; // draw faults already written to the log
     int m_waits = 0;
     int m_timedWaitsAfterEnd = 0;
     QString m_failure;

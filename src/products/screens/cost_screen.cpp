@@ -51,7 +51,12 @@ void showNow() {
 // walk is not slowed down by painting.
 class RowProgress {
 public:
-    explicit RowProgress(console::Console& con) : m_con(con) { m_painted.start(); }
+    // The row is a band of its own from the start: the calculation runs before the sheet is
+    // drawn, over whatever screen called it.
+    explicit RowProgress(console::Console& con) : m_con(con) {
+        m_con.clear(kProgressRow, 0, kProgressRow, 99, attr("+g/b"));
+        m_painted.start();
+    }
     ~RowProgress() { m_con.clear(kProgressRow, 0, kProgressRow, 99, attr("+g/b")); }
     RowProgress(const RowProgress&) = delete;
     RowProgress& operator=(const RowProgress&) = delete;
@@ -249,8 +254,8 @@ private:
     // the rows saved so far.
     void drawCount(qint64 rows) {
         const QString count =
-            QStringLiteral("Registros= ") + core::Picture::parse(QStringLiteral("@E 999,999,999"))
-                                                .formatNumber(double(rows), 0);
+            QStringLiteral("Registros= ") +
+            core::Picture::parse(QStringLiteral("@E 999,999,999")).formatNumber(double(rows), 0);
         m_con.write(2, m_con.cols() - int(count.size()), count, attr("+g/b"));
     }
 

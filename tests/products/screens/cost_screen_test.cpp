@@ -1,4 +1,5 @@
 #include "common/console/colors.h"
+#include "common/console/primitives.h"
 #include "common/screens/screen_registry.h"
 #include "products/screens/cost_screen.h"
 #include "products/screens/register.h"
@@ -128,6 +129,9 @@ TEST_F(CostScreenTest, TheCalculationShowsItsRowsThenItsEndAndTimeInMessageBoxes
     QTemporaryDir dir;
     const QString logPath = dir.filePath(QStringLiteral("screen.log"));
     ASSERT_TRUE(script.openScreenLog(logPath, nullptr));
+    // The sheet is calculated over the menu that called it: the row of the walk must not be
+    // written over the menu's frame (the draw audit fails the test).
+    console::BOX(con, 2, 1, 35, 19);
     script.type(u"S");
     // The end box comes first; the last row the walk took up is still shown under it (P2 was
     // costed on the way down from P1 and is not taken up again).
@@ -192,14 +196,14 @@ TEST_F(CostScreenTest, TypeAheadSearchesTheTextOrdersOnlyAndBeepsOnAMiss) {
         const char* highlighted;
         qsizetype beeps;
     } cases[] = {
-        {u"P", "", "P00000002", 0},                   // order 5, costs: typing does nothing
-        {u"{F5}{F5}{F5}1", "", "P00000002", 0},       // order 3, costs
+        {u"P", "", "P00000002", 0},                      // order 5, costs: typing does nothing
+        {u"{F5}{F5}{F5}1", "", "P00000002", 0},          // order 3, costs
         {u"{F5}P00000002", "P00000002", "P00000002", 0}, // order 1, codes
-        {u"{F5}P0X", "P0", "P00000001", 1},           // a miss keeps the text and beeps
+        {u"{F5}P0X", "P0", "P00000001", 1},              // a miss keeps the text and beeps
         {u"{F5}P00000002{Backspace}", "P0000000", "P00000001", 0},
         {u"{F5}P00000002{Del}", "", "P00000002", 0},
-        {u"{F5}{F5}PA", "PA", "P00000002", 0},        // order 2, descriptions
-        {u"{F10}a{Enter}L", "L", "P00000001", 0},     // order 7, the filtered descriptions
+        {u"{F5}{F5}PA", "PA", "P00000002", 0},    // order 2, descriptions
+        {u"{F10}a{Enter}L", "L", "P00000001", 0}, // order 7, the filtered descriptions
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.keys).toStdString());
@@ -221,10 +225,10 @@ TEST_F(CostScreenTest, TypeAheadSearchesTheTextOrdersOnlyAndBeepsOnAMiss) {
 
 TEST_F(CostScreenTest, ASaveLeftBeforeItsPeriodIsChosenWritesNothing) {
     const char16_t* cancels[] = {
-        u"{F8}N",                            // the confirmation
-        u"{F8}Sclave00{Enter}",              // a wrong supervisor password
-        u"{F8}Sclave99{Enter}{Esc}",         // the year
-        u"{F8}Sclave99{Enter}{Enter}{Esc}",  // the month
+        u"{F8}N",                           // the confirmation
+        u"{F8}Sclave00{Enter}",             // a wrong supervisor password
+        u"{F8}Sclave99{Enter}{Esc}",        // the year
+        u"{F8}Sclave99{Enter}{Enter}{Esc}", // the month
     };
     for (const char16_t* keys : cancels) {
         SCOPED_TRACE(QString::fromUtf16(keys).toStdString());
@@ -238,12 +242,10 @@ TEST_F(CostScreenTest, ASaveLeftBeforeItsPeriodIsChosenWritesNothing) {
         script.type(u"S");
         ORVAN_CALC_COSTOS(con, *session);
         EXPECT_TRUE(script.finished());
-        EXPECT_DOUBLE_EQ(number("select costo_cst from prodvtas where codi_prod='P00000001'"),
-                         99);
-        for (const char* t : {"formulas_bak_mov", "formulas_bak_ins", "formulas_bak_mon",
-                              "formulas_bak_cab"})
-            EXPECT_EQ(number(Sql("select count(*) from ") << sql::ident(QString::fromLatin1(t))),
-                      0)
+        EXPECT_DOUBLE_EQ(number("select costo_cst from prodvtas where codi_prod='P00000001'"), 99);
+        for (const char* t :
+             {"formulas_bak_mov", "formulas_bak_ins", "formulas_bak_mon", "formulas_bak_cab"})
+            EXPECT_EQ(number(Sql("select count(*) from ") << sql::ident(QString::fromLatin1(t))), 0)
                 << t;
     }
 }
@@ -263,9 +265,7 @@ TEST_F(CostScreenTest, EnterEditsTheHighlightedFormulaAndTheCostsFollowTheEdit) 
          "('100000003','Agua','LT','10',1)");
     // Order 5 starts on P2: in its editor an input item, 3 x 10, saved with F8.
     script.type(u"S{Enter}");
-    script.check([&] {
-        EXPECT_GE(rowWith(QStringLiteral("Producto: P00000002 Pasta")), 0);
-    });
+    script.check([&] { EXPECT_GE(rowWith(QStringLiteral("Producto: P00000002 Pasta")), 0); });
     script.type(u"{Ins}{Enter}100000003{Enter}3{Enter}{Enter}{F8}");
     // Back in the list: P2 = 2102 + 30, P1 = 2 x 125.50 + 0.5 x 2132.
     script.type(u"{Esc}");

@@ -250,6 +250,17 @@ TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
         {"{Down*8}{Enter}", {"Ladrillo"}},
         {"{Down*17}{Enter}", {"Pendiente", "Confirmado"}},
         {"{Down*20}{Enter}", {"Ladrillo", "Chamota 3 mm"}},
+        // The catalogues: inputs and activities, families, rates, groups, grades, customers
+        // and users (the products list starts empty until a search, as it should).
+        {"{Up}{Enter}", {"Alúmina calcinada", "Análisis de lote"}},
+        {"{Enter}", {"MATERIAS PRIMAS"}},
+        {"{Down*2}{Enter}", {"LADRILLOS REFRACTARIOS"}},
+        {"{Down*5}{Enter}", {"Cocción en horno túnel"}},
+        {"{Down*7}{Enter}", {"Dólar", "Euro"}},
+        {"{Down*11}{Enter}", {"Operarios de producción"}},
+        {"{Down*12}{Enter}", {"Difícil"}},
+        {"{Down*13}{Enter}", {"Aceros Penco"}},
+        {"{Down*14}{Enter}", {"Contador de Inventario"}},
     };
     for (const Entry& e : entries) {
         const testsupport::OrvanRun run = testsupport::runOrvan(

@@ -242,6 +242,7 @@ TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
     struct Entry {
         const char* keys; // from the menu's first position (entry 2)
         std::vector<const char*> shown;
+        const char* user = "demo";
     };
     const Entry entries[] = {
         {"{Down*9}{Enter}", {"En Edición", "Ctrl. C.C.", "RECHAZO CC", "RECHAZO BD", "Confirmado"}},
@@ -261,11 +262,14 @@ TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
         {"{Down*12}{Enter}", {"Difícil"}},
         {"{Down*13}{Enter}", {"Aceros Penco"}},
         {"{Down*14}{Enter}", {"Contador de Inventario"}},
+        // Production's own pending voucher rows, in the voucher window of its sub-menu.
+        {"{Down*19}{Enter}{Enter}{Esc}", {"PENDIENTE", "Prensado de ladrillos"}, "produccion"},
     };
     for (const Entry& e : entries) {
-        const testsupport::OrvanRun run = testsupport::runOrvan(
-            "{Enter}" + testsupport::scratchCompany().code.toLatin1() +
-            "{Enter}demo{Enter}demo1234{Enter}" + QByteArray(e.keys) + "{Esc}{Esc}{Esc}S");
+        const testsupport::OrvanRun run =
+            testsupport::runOrvan("{Enter}" + testsupport::scratchCompany().code.toLatin1() +
+                                  "{Enter}" + QByteArray(e.user) + "{Enter}demo1234{Enter}" +
+                                  QByteArray(e.keys) + "{Esc}{Esc}{Esc}S");
         ASSERT_EQ(run.exitCode, 0) << run.log.right(4000).toStdString() << run.errors.toStdString();
         for (const char* text : e.shown)
             EXPECT_TRUE(run.log.contains(QString::fromUtf8(text)))

@@ -264,6 +264,10 @@ TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
         {"{Down*14}{Enter}", {"Contador de Inventario"}},
         // Production's own pending voucher rows, in the voucher window of its sub-menu.
         {"{Down*19}{Enter}{Enter}{Esc}", {"PENDIENTE", "Prensado de ladrillos"}, "produccion"},
+        // The laboratory's results, from its sub-menu.
+        {"{Down*21}{Enter}{Enter}{Esc}",
+         {"Densidad y porosidad", "Análisis químico"},
+         "laboratorio"},
     };
     for (const Entry& e : entries) {
         const testsupport::OrvanRun run =

@@ -262,6 +262,7 @@ TEST_F(DemoPlant, MenuEntriesOpenOnTheirDocuments) {
         {"{Down*12}{Enter}", {"Difícil"}},
         {"{Down*13}{Enter}", {"Aceros Penco"}},
         {"{Down*14}{Enter}", {"Contador de Inventario"}},
+        {"{Down*3}{Enter}{Enter}{Esc}", {"Prensado y cocido"}}, // Definiciones > Procesos
         // Production's own pending voucher rows, in the voucher window of its sub-menu.
         {"{Down*19}{Enter}{Enter}{Esc}", {"PENDIENTE", "Prensado de ladrillos"}, "produccion"},
         // The laboratory's results, from its sub-menu.

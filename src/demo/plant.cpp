@@ -1,5 +1,6 @@
 #include "demo/plant.h"
 
+#include "common/core/decimal.h"
 #include "common/sql/sql.h"
 #include "demo/dice.h"
 #include "demo/master_data.h"
@@ -19,6 +20,7 @@
 #include "products/services/inputs.h"
 #include "startup/services/mail_settings.h"
 #include "stock/ledger/ledger.h"
+#include "stock/ledger/quantities.h"
 #include "stock/services/adjustments.h"
 #include "stock/services/inventories.h"
 #include "stock/services/monthly_inventories.h"
@@ -68,10 +70,6 @@ struct OpenItem {
     bool produced = false;
     bool shortDelivery = false; // delivered in part, then declared fulfilled by both sides
 };
-
-double round4(double v) {
-    return std::round(v * 10000.0) / 10000.0;
-}
 
 class History {
 public:
@@ -450,10 +448,13 @@ bool History::prepare(const QDate& monday, const std::vector<std::pair<int, doub
     QHash<QString, double> inputs;
     for (const auto& [index, quantity] : made) {
         const PlantProduct& p = product(index);
-        mixes[p.mixture] += round4(p.mixturePerUnit * quantity);
+        mixes[p.mixture] +=
+            core::roundedProduct(p.mixturePerUnit, quantity, stock::kQuantityDecimals);
         ++uses[p.mixture];
-        inputs[QStringLiteral("200000001")] += round4(0.002 * quantity);
-        inputs[QStringLiteral("200000002")] += round4(0.01 * quantity);
+        inputs[QStringLiteral("200000001")] +=
+            core::roundedProduct(0.002, quantity, stock::kQuantityDecimals);
+        inputs[QStringLiteral("200000002")] +=
+            core::roundedProduct(0.01, quantity, stock::kQuantityDecimals);
     }
     // A mix is kneaded in batches of at least 500 kg, one per item that needs it at most.
     std::vector<std::pair<QString, double>> batches;
@@ -468,7 +469,7 @@ bool History::prepare(const QDate& monday, const std::vector<std::pair<int, doub
         for (int k = 0; k < count; ++k) {
             batches.emplace_back(it.key(), kg);
             for (const auto& [input, perKg] : mix.inputs)
-                inputs[input] += round4(perKg * kg);
+                inputs[input] += core::roundedProduct(perKg, kg, stock::kQuantityDecimals);
         }
     }
     if (!supplyInputs(monday, inputs)) return false;
@@ -578,7 +579,7 @@ bool History::monthStart(const QDate& day) {
     as(kSupervisor);
     if (!at(day, 8)) return false;
     for (auto it = m_rates.begin(); it != m_rates.end(); ++it) {
-        it.value() = std::round(it.value() * (0.98 + m_dice.below(41) / 1000.0) * 100.0) / 100.0;
+        it.value() = core::roundHalfAway(it.value() * (0.98 + m_dice.below(41) / 1000.0), 2);
         const auto rates = products::currencyRates(m_s, it.key());
         if (!rates) return fail(QStringLiteral("cambios"));
         if (std::any_of(rates->begin(), rates->end(),
@@ -632,7 +633,8 @@ bool History::inventories(const QDate& day, bool last) {
         for (int k = 0; k < 2 && !items.rows.empty(); ++k) {
             const stock::InventoryItem& row = items.rows[static_cast<std::size_t>(
                 m_dice.below(static_cast<int>(items.rows.size())))];
-            const double counted = std::max(0.0, std::round(row.system) + m_dice.between(-3, 2));
+            const double counted =
+                std::max(0.0, core::roundHalfAway(row.system, 0) + m_dice.between(-3, 2));
             if (!stock::saveCount(m_s, header, row.code, row.formula, counted))
                 return fail(QStringLiteral("conteo del inventario %1").arg(header.number));
         }
@@ -773,7 +775,7 @@ bool History::laboratory(const QDate& day, bool last) {
             const double span = kUpperLimits[n] - kLowerLimits[n];
             const double inside = kLowerLimits[n] + span * (0.2 + 0.6 * m_dice.below(101) / 100.0);
             result.values[static_cast<std::size_t>(n)] =
-                std::round((n == 0 && outside ? kLowerLimits[n] - 1.5 : inside) * 10.0) / 10.0;
+                core::roundHalfAway(n == 0 && outside ? kLowerLimits[n] - 1.5 : inside, 1);
         }
         result.observation =
             outside ? QStringLiteral("Alúmina bajo especificación") : QStringLiteral("Conforme");
